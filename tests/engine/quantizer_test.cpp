@@ -16,7 +16,9 @@ using Row = std::vector<std::uint8_t>;
 Row bgrRow(std::initializer_list<std::array<int, 3>> pixels) {
     Row row;
     for (const auto& p : pixels) {
-        row.insert(row.end(), {std::uint8_t(p[0]), std::uint8_t(p[1]), std::uint8_t(p[2])});
+        for (int component : p) {
+            row.push_back(std::uint8_t(component));
+        }
     }
     return row;
 }
@@ -24,7 +26,9 @@ Row bgrRow(std::initializer_list<std::array<int, 3>> pixels) {
 Row uniformRow(std::size_t width, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
     Row row;
     for (std::size_t i = 0; i < width; ++i) {
-        row.insert(row.end(), {b, g, r});
+        row.push_back(b);
+        row.push_back(g);
+        row.push_back(r);
     }
     return row;
 }
