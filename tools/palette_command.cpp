@@ -29,8 +29,6 @@ bool writePaletteImage(const std::string& path, int number) {
     return static_cast<bool>(out);
 }
 
-} // namespace
-
 int runPalette(std::span<const std::string_view> args) {
     std::string ppmPath;
     int number = 0;
@@ -63,4 +61,13 @@ int runPalette(std::span<const std::string_view> args) {
     return 0;
 }
 
+const CommandRegistration registration({
+    "palette",
+    "palette --ppm FILE [--number N]",
+    "Writes built-in palette N (0 to 8, default 0) as a 16 x 16 binary PPM:\n"
+    "entry i is the pixel at row i / 16, column i % 16.",
+    runPalette,
+});
+
+} // namespace
 } // namespace tool

@@ -113,6 +113,12 @@ EFX_API int32_t EfxCloseMedian(EfxQuantizer* quantizer);
  * of red, green, blue, 0 into `out` (1024 bytes). Returns 0, -1 for a null buffer. */
 EFX_API int32_t EfxGetBuiltinPalette(int32_t number, uint8_t* out);
 
+/* ---- Animation files, sprites, masks and backgrounds ------------------------------------ */
+
+/* ---- Playback: clock, frames, actions ----------------------------------------------------- */
+
+/* ---- Playback window, sound, music and movies ---------------------------------------------- */
+
 #ifdef __cplusplus
 } /* extern "C" */
 #endif
