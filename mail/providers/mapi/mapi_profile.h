@@ -1,0 +1,42 @@
+#pragma once
+
+// Where the Simple MAPI provider keeps its profile and how it reads and writes it.
+//
+// Folder: $ZMAPI_HOME when set, else $XDG_CONFIG_HOME/zinga/mapi, else
+// ~/.config/zinga/mapi. It holds account.conf and contacts.txt (see
+// mapi_profile_format.h). Writes go to a temporary file in the folder that is
+// renamed into place.
+
+#include "mapi_profile_format.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zmapi {
+
+std::filesystem::path profileFolder();
+
+enum class ProfileStatus { Ok, Missing, Damaged, IoError };
+
+// A missing file gives an empty account (status Missing); a damaged one is left on
+// disk untouched and reported.
+Account loadAccount(ProfileStatus* status = nullptr);
+ProfileStatus saveAccount(const Account& account);
+
+std::vector<Contact> loadContacts(ProfileStatus* status = nullptr);
+ProfileStatus saveContacts(const std::vector<Contact>& contacts);
+
+// Reads a whole file of at most `limit` bytes; nullopt when it is missing, larger or
+// unreadable.
+std::optional<std::vector<std::uint8_t>> readSmallFile(const std::filesystem::path& file,
+                                                       std::size_t limit, bool* missing = nullptr);
+// Writes through a temporary file (mkstemp) in the same folder and a rename.
+bool writeFileAtomically(const std::filesystem::path& file, const std::string& contents);
+
+// "Jane Doe <jane@example.com>" -> "jane@example.com"; "SMTP:jane@example.com" ->
+// "jane@example.com"; a bare address is returned trimmed.
+std::string bareAddress(const std::string& text);
+
+} // namespace zmapi

@@ -1,0 +1,176 @@
+#pragma once
+
+// The two text files of the Simple MAPI provider's profile, parsed from a bounded
+// byte range and written back. Header-only and Qt-free so that the fuzz target and
+// the tests compile it on their own.
+//
+//   account.conf   key=value lines: SmtpUrl, User, From (a "#" line is a comment).
+//                  The password is never part of it.
+//   contacts.txt   one contact a line: display name, a tab, the address.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zmapi {
+
+inline constexpr std::size_t kMaxProfileFileSize = 1u << 20;
+inline constexpr std::size_t kMaxProfileLine = 4096;
+inline constexpr std::size_t kMaxContacts = 10000;
+
+struct Account {
+    std::string smtpUrl; // smtp://host:port, smtps://host:port
+    std::string user;    // empty: the server takes mail without logging in
+    std::string from;    // "Name <address>" or a bare address
+
+    bool complete() const { return !smtpUrl.empty() && !from.empty(); }
+};
+
+struct Contact {
+    std::string name;
+    std::string address;
+};
+
+namespace detail {
+
+// Splits into lines (LF or CR LF). Fails on a NUL byte or an over-long line, which a
+// text file of ours never holds.
+inline std::optional<std::vector<std::string_view>> splitLines(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() > kMaxProfileFileSize)
+        return std::nullopt;
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::vector<std::string_view> lines;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.size() > kMaxProfileLine || line.find('\0') != std::string_view::npos)
+            return std::nullopt;
+        lines.push_back(line);
+        pos = end + 1;
+    }
+    return lines;
+}
+
+inline std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+inline bool equalsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+inline bool hasControl(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t')
+            return true;
+    return false;
+}
+
+} // namespace detail
+
+// Unknown keys are skipped so that newer files still load; a line without "=" is an
+// error.
+inline std::optional<Account> parseAccount(std::span<const std::uint8_t> bytes) {
+    auto lines = detail::splitLines(bytes);
+    if (!lines)
+        return std::nullopt;
+    Account account;
+    for (std::string_view line : *lines) {
+        std::string_view t = detail::trim(line);
+        if (t.empty() || t.front() == '#' || t.front() == ';')
+            continue;
+        std::size_t eq = t.find('=');
+        if (eq == std::string_view::npos || detail::hasControl(t))
+            return std::nullopt;
+        std::string_view key = detail::trim(t.substr(0, eq));
+        std::string value(detail::trim(t.substr(eq + 1)));
+        if (detail::equalsNoCase(key, "SmtpUrl"))
+            account.smtpUrl = std::move(value);
+        else if (detail::equalsNoCase(key, "User"))
+            account.user = std::move(value);
+        else if (detail::equalsNoCase(key, "From"))
+            account.from = std::move(value);
+    }
+    return account;
+}
+
+inline std::string serializeAccount(const Account& account) {
+    auto clean = [](const std::string& s) {
+        std::string out;
+        for (char c : s)
+            if (static_cast<unsigned char>(c) >= 0x20)
+                out += c;
+        return out;
+    };
+    return "# Mail account of the Zinga Simple MAPI provider. The password is never stored.\n"
+           "SmtpUrl=" + clean(account.smtpUrl) + "\nUser=" + clean(account.user) +
+           "\nFrom=" + clean(account.from) + "\n";
+}
+
+// A line without a tab, an empty address, a control character or more than
+// kMaxContacts lines makes the file invalid.
+inline std::optional<std::vector<Contact>> parseContacts(std::span<const std::uint8_t> bytes) {
+    auto lines = detail::splitLines(bytes);
+    if (!lines)
+        return std::nullopt;
+    std::vector<Contact> contacts;
+    for (std::string_view line : *lines) {
+        if (detail::trim(line).empty() || line.front() == '#')
+            continue;
+        std::size_t tab = line.find('\t');
+        if (tab == std::string_view::npos)
+            return std::nullopt;
+        std::string_view name = detail::trim(line.substr(0, tab));
+        std::string_view address = detail::trim(line.substr(tab + 1));
+        if (address.empty() || detail::hasControl(name) || detail::hasControl(address) ||
+            address.find('\t') != std::string_view::npos)
+            return std::nullopt;
+        if (contacts.size() == kMaxContacts)
+            return std::nullopt;
+        contacts.push_back({std::string(name), std::string(address)});
+    }
+    return contacts;
+}
+
+inline std::string serializeContacts(const std::vector<Contact>& contacts) {
+    std::string out = "# Contacts: display name, a tab, the address.\n";
+    for (const Contact& c : contacts) {
+        std::string name, address;
+        for (char ch : c.name)
+            if (static_cast<unsigned char>(ch) >= 0x20)
+                name += ch;
+        for (char ch : c.address)
+            if (static_cast<unsigned char>(ch) >= 0x20)
+                address += ch;
+        if (address.empty())
+            continue;
+        out += name + "\t" + address + "\n";
+    }
+    return out;
+}
+
+} // namespace zmapi
