@@ -119,6 +119,10 @@ EFX_API int32_t EfxGetBuiltinPalette(int32_t number, uint8_t* out);
 
 /* ---- Playback window, sound, music and movies ---------------------------------------------- */
 
+/* At program end: when music plays, stops it; from then on the playback window ignores
+ * every sound, music and movie notification. */
+EFX_API void EfxCloseMidi(void);
+
 #ifdef __cplusplus
 } /* extern "C" */
 #endif
