@@ -1,7 +1,9 @@
 #include "engine_action.h"
 
+#include "action_eval.h"
 #include "engine_script.h"
 #include "four_cc.h"
+#include "serialize_context.h"
 
 namespace engine {
 namespace {
@@ -92,12 +94,14 @@ ActionOps makeActionOps(std::uint32_t kindTag) {
     }
     const auto kind = ActionKindTag{kindTag};
     ops.init = initFor(kind);
+    ops.serialize = actionSerializer(kindTag); // the file format's reader and writer
     if (kind == ActionKindTag::WAIT || kind == ActionKindTag::LOOP) {
         ops.reset = loopReset;
     }
     if (kind == ActionKindTag::TEST) {
         ops.test = pointerTest;
     }
+    installActionPlaybackOps(ops, kindTag);
     return ops;
 }
 

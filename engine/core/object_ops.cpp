@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include "compositor.h"
 #include "engine_object.h"
 #include "engine_script.h"
 #include "four_cc.h"
@@ -351,6 +352,7 @@ ObjectOps makeObjectOps(std::uint32_t typeTag) {
     default:
         break;
     }
+    installDrawingOps(ops, typeTag); // drawing, updating and groups
     return ops;
 }
 
