@@ -8,6 +8,7 @@
 #include "engine_object.h"
 #include "engine_script.h"
 #include "four_cc.h"
+#include "serialize_context.h"
 
 namespace engine {
 namespace {
@@ -352,7 +353,8 @@ ObjectOps makeObjectOps(std::uint32_t typeTag) {
     default:
         break;
     }
-    installDrawingOps(ops, typeTag); // drawing, updating and groups
+    ops.serialize = objectSerializer(typeTag); // the file format's reader and writer
+    installDrawingOps(ops, typeTag);               // drawing, updating and groups
     return ops;
 }
 

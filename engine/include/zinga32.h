@@ -115,7 +115,56 @@ EFX_API int32_t EfxGetBuiltinPalette(int32_t number, uint8_t* out);
 
 /* ---- Animation files, sprites, masks and backgrounds ------------------------------------ */
 
+/* Reads (direction nonzero) or writes (direction 0) an animation file through the open
+ * POSIX file descriptor fd, from or at its current position.
+ * Reading takes everything up to the end of the file: a plain stream or the "CEFX"
+ * wrapper (zlib). It appends the file's records to the document's lists (callers
+ * EfxClear first) and prepares the document; returns 1. A refused file is reported
+ * with the caption "Zinga DLL" ("Invalid Zinga File", "Corrupted Zinga File",
+ * "Corrupted Zinga File (Bad Length)", "Bad or Corrupted Zinga File"), leaves the
+ * document cleared and returns 0.
+ * Writing appends the wrapped file at the descriptor's position; returns 1, -1 when
+ * the descriptor refuses the bytes, 0 for a bad argument or want of memory. */
+EFX_API int32_t EfxSerialize(EngineDocument* document, int32_t fd, int32_t direction);
+
+/* Sets a SPRT object's stride, allocates its zero-filled first-frame image, decodes
+ * the first FLIC frame into it and into the object's palette and remembers where the
+ * second frame starts. Returns 1, or 0 for a null or non-sprite object, a sprite beyond
+ * 16384 pixels a side or 64 Mi pixels, or want of memory (no image then). */
+EFX_API int32_t EfxDecodeSprite(EngineObject* sprite);
+
+/* Marks in `mask` (1 = transparent) every pixel of value 255 of `pixels` that is
+ * 4-connected to the picture's border through 255-pixels. Both buffers hold the
+ * picture's layout: rows bottom first, width rounded up to 4 bytes each, height rows;
+ * the mask is passed zero-filled. Returns null. */
+EFX_API void* EfxMakeBitmapMask(EngineObject* picture, uint8_t* mask, const uint8_t* pixels);
+
+/* Rebuilds the document's background image (when it has one of the stage's size)
+ * from its background kind and colour indices. */
+EFX_API void EfxMakeBackground(EngineDocument* document);
+
 /* ---- Playback: clock, frames, actions ----------------------------------------------------- */
+
+/* Starts playing from frame 0: resets every object and action, sets up the playing
+ * palette and arms the first timer through the document's playback window. Does
+ * nothing without a playback window. */
+EFX_API void EfxStartPlayback(EngineDocument* document);
+
+/* Toggles pause while playing (with a playback window and a running frame interval):
+ * pausing kills the pending timer and pauses sound, music and movie; resuming arms
+ * the timer and plays them on. */
+EFX_API void EfxPausePlayback(EngineDocument* document);
+
+/* Ends sound, music and movie and sets the frame interval to 0. A pending timer stays:
+ * close the playback window (or pause) as well to stop ticking. */
+EFX_API void EfxStopPlayback(EngineDocument* document);
+
+/* While paused, shows frame `frame` (low 16 bits) without starting sounds or music;
+ * otherwise does nothing. */
+EFX_API void EfxSetCurTime(EngineDocument* document, uint32_t frame);
+
+/* The current frame number (low 16 bits; 0xFFFF before the first tick). */
+EFX_API uint32_t EfxGetCurTime(const EngineDocument* document);
 
 /* ---- Playback window, sound, music and movies ---------------------------------------------- */
 

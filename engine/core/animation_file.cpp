@@ -1,0 +1,615 @@
+#include "animation_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include "../host/message_host.h"
+#include "background.h"
+#include "byte_order.h"
+#include "engine_document.h"
+#include "four_cc.h"
+#include "serialize_context.h"
+
+namespace engine {
+namespace {
+
+constexpr std::uint32_t kPlainTag = 0x1A584645; // "EFX" followed by 0x1A
+constexpr std::uint32_t kWrapperTag = fourCC("CEFX");
+constexpr std::uint32_t kStageTag = fourCC("STAG");
+constexpr std::uint32_t kBackgroundTag = fourCC("BACK");
+constexpr std::uint32_t kGlobalScaleTag = fourCC("GSCL");
+constexpr std::uint32_t kRecipientsTag = fourCC("RECP");
+constexpr std::uint32_t kFileTag = fourCC("FILE");
+constexpr std::uint32_t kScriptsTag = fourCC("SCPT");
+constexpr std::uint32_t kLabelTag = fourCC("LABL");
+constexpr std::size_t kChunkHeaderSize = 8;
+
+namespace label_target {
+constexpr std::uint8_t kObject = 1;
+constexpr std::uint8_t kAction = 2;
+constexpr std::uint8_t kScript = 3;
+} // namespace label_target
+
+// ---- reading --------------------------------------------------------------------------
+
+// Thrown inside the parser for a rule the file breaks.
+struct Refusal {
+    LoadError error;
+};
+
+void refuse(LoadError error = LoadError::BadOrCorrupted) { throw Refusal{error}; }
+
+// Reads the stage header chunk: the 18-byte header (if fewer arrive the chunk ends
+// there), the palette number moved out of the flags, then the info text.
+void readStage(EngineDocument& doc, SerializeContext& ctx) {
+    const auto header = ctx.take(StageHeader::kSize);
+    if (header.size() < StageHeader::kSize) {
+        return;
+    }
+    doc.stage = StageHeader::fromBytes(header.first<StageHeader::kSize>());
+    doc.paletteNumber =
+        std::uint16_t((doc.stage.flags & stage_flags::kPaletteNumberMask) >> stage_flags::kPaletteNumberShift);
+    doc.stage.flags &= std::uint16_t(~stage_flags::kPaletteNumberMask);
+    const std::uint32_t rest = ctx.bodyLength() > StageHeader::kSize ? ctx.bodyLength() - StageHeader::kSize : 0;
+    doc.infoText = textBeforeNul(ctx.take(rest));
+}
+
+void readBackground(EngineDocument& doc, SerializeContext& ctx) {
+    FieldReader in(ctx.take(6));
+    std::uint16_t kind = 0;
+    const auto colours = (in.u16(kind), in.bytes(4));
+    if (colours.empty() || kind == background_kind::kNone) {
+        return;
+    }
+    doc.backgroundKind = kind;
+    std::copy(colours.begin(), colours.end(), doc.backgroundColours.begin());
+    if (!allocateBackground(doc)) {
+        refuse(); // a stage too large (or not positive) for a background image
+    }
+    makeBackground(doc);
+}
+
+void readRecipients(EngineDocument& doc, SerializeContext& ctx) {
+    FieldReader in(ctx.takeBody());
+    std::uint8_t count = 0;
+    if (!(in.u8(doc.recipientType) && in.u8(count))) {
+        return;
+    }
+    auto rest = in.rest();
+    for (std::size_t i = 0; i <= count && !rest.empty(); ++i) {
+        std::string text = textBeforeNul(rest);
+        rest = rest.subspan(std::min(rest.size(), text.size() + 1));
+        if (i == 0) {
+            doc.firstRecipient = std::move(text);
+        } else {
+            doc.recipients.push_back(std::move(text));
+        }
+    }
+}
+
+void readScripts(EngineDocument& doc, SerializeContext& ctx) {
+    FieldReader in(ctx.takeBody());
+    while (in.remaining() > 0) {
+        if (doc.scripts.size() >= kMaxRecords) {
+            refuse();
+        }
+        auto script = createScript();
+        if (!readScriptRecord(in, *script)) {
+            refuse(); // a record cut off by the end of the chunk
+        }
+        doc.scripts.push_back(std::move(script));
+    }
+}
+
+void readLabel(EngineDocument& doc, SerializeContext& ctx) {
+    FieldReader in(ctx.take(4));
+    std::uint8_t target = 0, labelByte = 0;
+    std::uint16_t index = 0;
+    const bool complete = in.u8(target) && in.u8(labelByte) && in.u16(index);
+    const std::uint32_t rest = ctx.bodyLength() > 4 ? ctx.bodyLength() - 4 : 0;
+    std::string text = textBeforeNul(ctx.take(rest));
+    if (!complete) {
+        return;
+    }
+    // An unknown target kind or an index beyond its list: the text is discarded.
+    if (target == label_target::kObject && index < doc.objects.size()) {
+        doc.objects[index]->label = std::move(text);
+        doc.objects[index]->labelByte = labelByte;
+    } else if (target == label_target::kAction && index < doc.actions.size()) {
+        doc.actions[index]->label = std::move(text);
+        doc.actions[index]->labelByte = labelByte;
+    } else if (target == label_target::kScript && index < doc.scripts.size()) {
+        doc.scripts[index]->label = std::move(text);
+        doc.scripts[index]->labelByte = labelByte;
+    }
+}
+
+// Every index a script or group holds must name a record of the file, so playback
+// never has to trust one.
+void checkIndices(const EngineDocument& doc) {
+    const auto check = [&](const EngineScript& script) {
+        for (const auto index : script.objectIndices) {
+            if (index >= doc.objects.size()) refuse();
+        }
+        for (const auto index : script.actionIndices) {
+            if (index >= doc.actions.size()) refuse();
+        }
+    };
+    for (const auto& script : doc.scripts) {
+        check(*script);
+    }
+    for (const auto& object : doc.objects) {
+        for (const auto& script : object->groupScripts) {
+            check(*script);
+        }
+    }
+}
+
+// Parses the chunks of a plain stream into `doc` until a chunk header no longer fits.
+void parsePlainStream(EngineDocument& doc, std::span<const std::uint8_t> plain) {
+    SerializeContext ctx;
+    ctx.direction = SerializeContext::Direction::Read;
+    ctx.stream = plain;
+    std::size_t position = 0;
+    while (plain.size() - position >= kChunkHeaderSize) {
+        const std::uint32_t tag = loadLE32(&plain[position]);
+        const std::uint32_t length = loadLE32(&plain[position + 4]);
+        if (length < kChunkHeaderSize) {
+            refuse(); // a length that cannot even cover its own header
+        }
+        ctx.position = position + kChunkHeaderSize;
+        ctx.chunkLength = length;
+        ctx.refused = false;
+        if (tag == kPlainTag) {
+            doc.headerText = textBeforeNul(ctx.takeBody());
+        } else if (tag == kStageTag) {
+            readStage(doc, ctx);
+        } else if (tag == kBackgroundTag) {
+            readBackground(doc, ctx);
+        } else if (tag == kGlobalScaleTag) {
+            FieldReader(ctx.take(2)).u16(doc.globalScale);
+        } else if (tag == kRecipientsTag) {
+            readRecipients(doc, ctx);
+        } else if (tag == kFileTag) {
+            doc.fileList.push_back(textBeforeNul(ctx.takeBody()));
+        } else if (tag == kScriptsTag) {
+            readScripts(doc, ctx);
+        } else if (tag == kLabelTag) {
+            readLabel(doc, ctx);
+        } else if (isKnownObjectType(tag)) {
+            if (doc.objects.size() >= kMaxRecords) {
+                refuse();
+            }
+            doc.objects.push_back(createObject(&doc, tag));
+            EngineObject& object = *doc.objects.back();
+            object.ops.serialize(object, ctx);
+        } else if (isKnownActionKind(tag)) {
+            if (doc.actions.size() >= kMaxRecords) {
+                refuse();
+            }
+            doc.actions.push_back(createAction(tag));
+            EngineAction& action = *doc.actions.back();
+            action.ops.serialize(action, ctx);
+        } else {
+            refuse(); // an unknown tag
+        }
+        if (ctx.refused) {
+            refuse();
+        }
+        position = ctx.position;
+    }
+    checkIndices(doc);
+}
+
+void report(LoadError error, const LoadOptions& options) {
+    if (!options.reportErrors || error == LoadError::None) {
+        return;
+    }
+    try {
+        host::Message message;
+        message.type = host::MessageType::Error;
+        message.text = std::string(loadErrorMessage(error));
+        message.caption = std::string(kLoaderCaption);
+        message.buttons = host::buttons::kOK;
+        host::messageHost().show(message);
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+// Moves what a scratch document read into the caller's document: the stage and the
+// single values replace, the lists are appended.
+void adopt(EngineDocument& target, EngineDocument& scratch) {
+    target.stage = scratch.stage;
+    target.paletteNumber = scratch.paletteNumber;
+    target.headerText = std::move(scratch.headerText);
+    target.infoText = std::move(scratch.infoText);
+    target.backgroundKind = scratch.backgroundKind;
+    target.backgroundColours = scratch.backgroundColours;
+    target.backgroundImage = std::move(scratch.backgroundImage);
+    target.globalScale = scratch.globalScale;
+    target.recipientType = scratch.recipientType;
+    target.firstRecipient = std::move(scratch.firstRecipient);
+    for (auto& object : scratch.objects) {
+        object->document = &target;
+        target.objects.push_back(std::move(object));
+    }
+    for (auto& action : scratch.actions) {
+        target.actions.push_back(std::move(action));
+    }
+    for (auto& script : scratch.scripts) {
+        target.scripts.push_back(std::move(script));
+    }
+    for (auto& text : scratch.fileList) {
+        target.fileList.push_back(std::move(text));
+    }
+    for (auto& text : scratch.recipients) {
+        target.recipients.push_back(std::move(text));
+    }
+    scratch.objects.clear();
+    scratch.actions.clear();
+    scratch.scripts.clear();
+}
+
+// Reads `bytes` into a scratch document that starts from the target's single values,
+// so that a refused file never touches the target's lists.
+LoadError readInto(EngineDocument& target, std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < kChunkHeaderSize) {
+        return LoadError::Invalid;
+    }
+    const std::uint32_t tag = loadLE32(bytes.data());
+    if (tag != kPlainTag && tag != kWrapperTag) {
+        return LoadError::Invalid;
+    }
+    std::vector<std::uint8_t> inflated;
+    std::span<const std::uint8_t> plain = bytes;
+    if (tag == kWrapperTag) {
+        if (const LoadError error = unwrapCompressed(bytes, inflated); error != LoadError::None) {
+            return error;
+        }
+        plain = inflated;
+    } else if (bytes.size() > kMaxPlainStreamSize) {
+        return LoadError::BadOrCorrupted;
+    }
+
+    EngineDocument scratch;
+    scratch.stage = target.stage;
+    scratch.paletteNumber = target.paletteNumber;
+    scratch.headerText = target.headerText;
+    scratch.infoText = target.infoText;
+    scratch.backgroundKind = target.backgroundKind;
+    scratch.backgroundColours = target.backgroundColours;
+    scratch.globalScale = target.globalScale;
+    scratch.recipientType = target.recipientType;
+    scratch.firstRecipient = target.firstRecipient;
+    try {
+        parsePlainStream(scratch, plain);
+    } catch (const Refusal& refusal) {
+        return refusal.error;
+    }
+    if (scratch.backgroundImage.empty()) {
+        scratch.backgroundImage = std::move(target.backgroundImage);
+    }
+    adopt(target, scratch);
+    return LoadError::None;
+}
+
+// Reads a whole file, refusing one larger than any stream the loader accepts.
+std::optional<std::vector<std::uint8_t>> readWholeFile(int fd) {
+    constexpr std::size_t kMaxFileSize = kMaxPlainStreamSize + (kMaxPlainStreamSize >> 8);
+    std::vector<std::uint8_t> bytes;
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        bytes.reserve(std::min<std::size_t>(std::size_t(info.st_size), kMaxFileSize + 1));
+    }
+    std::uint8_t buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return std::nullopt;
+        }
+        if (n == 0) {
+            return bytes;
+        }
+        if (bytes.size() + std::size_t(n) > kMaxFileSize + 1) {
+            bytes.insert(bytes.end(), buffer, buffer + n);
+            return bytes; // too large: the parser refuses it by its size
+        }
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+}
+
+// ---- writing --------------------------------------------------------------------------
+
+void writeLabel(SerializeContext& ctx, std::uint8_t target, std::size_t index,
+                const std::optional<std::string>& label, std::uint8_t labelByte) {
+    if (!label || index > 0xFFFF) {
+        return;
+    }
+    const std::size_t start = ctx.beginChunk(kLabelTag);
+    ctx.put8(target);
+    ctx.put8(labelByte);
+    ctx.put16(std::uint16_t(index));
+    ctx.putText(*label);
+    ctx.endChunk(start);
+}
+
+bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        written += std::size_t(n);
+    }
+    return true;
+}
+
+} // namespace
+
+std::string_view loadErrorMessage(LoadError error) {
+    switch (error) {
+    case LoadError::None: return "";
+    case LoadError::Invalid: return "Invalid Zinga File";
+    case LoadError::Corrupted: return "Corrupted Zinga File";
+    case LoadError::BadLength: return "Corrupted Zinga File (Bad Length)";
+    case LoadError::BadOrCorrupted: return "Bad or Corrupted Zinga File";
+    }
+    return "Bad or Corrupted Zinga File";
+}
+
+LoadError unwrapCompressed(std::span<const std::uint8_t> wrapped, std::vector<std::uint8_t>& plain) {
+    plain.clear();
+    if (wrapped.size() < kChunkHeaderSize || loadLE32(wrapped.data()) != kWrapperTag) {
+        return LoadError::Invalid;
+    }
+    const std::uint32_t length = loadLE32(wrapped.data() + 4);
+    if (length < kChunkHeaderSize || length - kChunkHeaderSize > kMaxPlainStreamSize) {
+        return LoadError::BadLength; // no plain stream can have this size
+    }
+    const std::size_t promised = length - kChunkHeaderSize;
+    // Inflation stops one byte past the promise: enough to see a longer stream, never
+    // what a small file could claim. The buffer grows with what really comes out.
+    const std::size_t limit = promised + 1;
+    const auto body = wrapped.subspan(kChunkHeaderSize);
+
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) {
+        return LoadError::Corrupted;
+    }
+    std::size_t consumed = 0;
+    int status = Z_OK;
+    try {
+        plain.resize(std::min<std::size_t>(limit, std::max<std::size_t>(body.size() * 4, 4096)));
+        std::size_t produced = 0;
+        while (status == Z_OK) {
+            if (produced == plain.size()) {
+                if (plain.size() >= limit) {
+                    break; // the promise is broken: more comes out than it said
+                }
+                plain.resize(std::min(limit, plain.size() * 2));
+            }
+            const std::size_t inChunk = std::min<std::size_t>(body.size() - consumed, 1u << 30);
+            const std::size_t outChunk = std::min<std::size_t>(plain.size() - produced, 1u << 30);
+            stream.next_in = const_cast<Bytef*>(body.data() + consumed);
+            stream.avail_in = uInt(inChunk);
+            stream.next_out = plain.data() + produced;
+            stream.avail_out = uInt(outChunk);
+            status = inflate(&stream, Z_NO_FLUSH);
+            consumed += inChunk - stream.avail_in;
+            produced += outChunk - stream.avail_out;
+            if (status == Z_BUF_ERROR && stream.avail_out != 0) {
+                break; // no progress possible: the input ends inside the stream
+            }
+            if (status == Z_BUF_ERROR) {
+                status = Z_OK; // the output was full; grow and go on
+            }
+        }
+        plain.resize(produced);
+    } catch (const std::bad_alloc&) {
+        inflateEnd(&stream);
+        plain.clear();
+        return LoadError::Corrupted;
+    }
+    inflateEnd(&stream);
+    if (plain.size() > promised) {
+        plain.clear();
+        return LoadError::BadLength;
+    }
+    if (status != Z_STREAM_END) {
+        plain.clear();
+        return LoadError::Corrupted;
+    }
+    if (plain.size() != promised) {
+        plain.clear();
+        return LoadError::BadLength;
+    }
+    return LoadError::None;
+}
+
+LoadError readAnimation(EngineDocument& document, std::span<const std::uint8_t> bytes,
+                        const LoadOptions& options) {
+    LoadError error = LoadError::None;
+    try {
+        error = readInto(document, bytes);
+    } catch (const std::bad_alloc&) {
+        error = LoadError::BadOrCorrupted;
+    }
+    if (error != LoadError::None) {
+        report(error, options);
+        clearDocument(document);
+        return error;
+    }
+    prepareDocument(document);
+    return LoadError::None;
+}
+
+LoadError loadAnimation(EngineDocument& document, std::span<const std::uint8_t> bytes,
+                        const LoadOptions& options) {
+    clearDocument(document);
+    return readAnimation(document, bytes, options);
+}
+
+LoadError loadAnimationFile(EngineDocument& document, const std::string& path,
+                            const LoadOptions& options) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::optional<std::vector<std::uint8_t>> bytes;
+    if (fd >= 0) {
+        try {
+            bytes = readWholeFile(fd);
+        } catch (const std::bad_alloc&) {
+            bytes.reset();
+        }
+        ::close(fd);
+    }
+    if (!bytes) {
+        report(LoadError::Invalid, options);
+        clearDocument(document);
+        return LoadError::Invalid;
+    }
+    return loadAnimation(document, *bytes, options);
+}
+
+std::vector<std::uint8_t> writePlainStream(const EngineDocument& document) {
+    std::vector<std::uint8_t> out;
+    SerializeContext ctx;
+    ctx.direction = SerializeContext::Direction::Write;
+    ctx.output = &out;
+
+    std::size_t start = ctx.beginChunk(kPlainTag);
+    ctx.putText(document.headerText);
+    ctx.endChunk(start);
+
+    start = ctx.beginChunk(kStageTag);
+    StageHeader stage = document.stage;
+    stage.flags &= std::uint16_t(~stage_flags::kPaletteNumberMask);
+    ctx.putBytes(stage.toBytes());
+    ctx.putText(document.infoText);
+    ctx.endChunk(start);
+
+    if (document.backgroundKind != background_kind::kNone) {
+        start = ctx.beginChunk(kBackgroundTag);
+        ctx.put16(document.backgroundKind);
+        ctx.putBytes(document.backgroundColours);
+        ctx.endChunk(start);
+    }
+    if (document.globalScale != 100) {
+        start = ctx.beginChunk(kGlobalScaleTag);
+        ctx.put16(document.globalScale);
+        ctx.endChunk(start);
+    }
+    if (!document.recipients.empty()) {
+        // The count is one byte: a longer list keeps its first 255 after the first.
+        const std::size_t count = std::min<std::size_t>(document.recipients.size(), 255);
+        start = ctx.beginChunk(kRecipientsTag);
+        ctx.put8(document.recipientType);
+        ctx.put8(std::uint8_t(count));
+        ctx.putText(document.firstRecipient);
+        for (std::size_t i = 0; i < count; ++i) {
+            ctx.putText(document.recipients[i]);
+        }
+        ctx.endChunk(start);
+    }
+    for (const auto& text : document.fileList) {
+        start = ctx.beginChunk(kFileTag);
+        ctx.putText(text);
+        ctx.endChunk(start);
+    }
+    // The operations take records by reference for both directions; writing only
+    // reads them.
+    for (const auto& object : document.objects) {
+        object->ops.serialize(const_cast<EngineObject&>(*object), ctx);
+    }
+    for (const auto& action : document.actions) {
+        action->ops.serialize(const_cast<EngineAction&>(*action), ctx);
+    }
+    if (!document.scripts.empty()) {
+        start = ctx.beginChunk(kScriptsTag);
+        for (const auto& script : document.scripts) {
+            writeScriptRecord(ctx, *script);
+        }
+        ctx.endChunk(start);
+    }
+    for (std::size_t i = 0; i < document.objects.size(); ++i) {
+        writeLabel(ctx, label_target::kObject, i, document.objects[i]->label,
+                   document.objects[i]->labelByte);
+    }
+    for (std::size_t i = 0; i < document.actions.size(); ++i) {
+        writeLabel(ctx, label_target::kAction, i, document.actions[i]->label,
+                   document.actions[i]->labelByte);
+    }
+    for (std::size_t i = 0; i < document.scripts.size(); ++i) {
+        writeLabel(ctx, label_target::kScript, i, document.scripts[i]->label,
+                   document.scripts[i]->labelByte);
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> saveAnimation(const EngineDocument& document) {
+    const std::vector<std::uint8_t> plain = writePlainStream(document);
+    uLongf packedSize = compressBound(uLong(plain.size()));
+    std::vector<std::uint8_t> out(kChunkHeaderSize + packedSize);
+    storeLE32(out.data(), kWrapperTag);
+    storeLE32(out.data() + 4, std::uint32_t(plain.size() + kChunkHeaderSize));
+    if (compress2(out.data() + kChunkHeaderSize, &packedSize, plain.data(), uLong(plain.size()),
+                  Z_BEST_COMPRESSION) != Z_OK) {
+        throw std::bad_alloc(); // compress2 fails only for want of memory here
+    }
+    out.resize(kChunkHeaderSize + packedSize);
+    return out;
+}
+
+bool saveAnimationFile(const EngineDocument& document, const std::string& path,
+                       std::string* error) {
+    const auto fail = [&](const std::string& what) {
+        if (error) {
+            *error = what;
+        }
+        return false;
+    };
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = saveAnimation(document);
+    } catch (const std::bad_alloc&) {
+        return fail("out of memory");
+    }
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    std::string temporary = (slash == std::string::npos ? std::string("./") : folder) + ".zgaXXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) {
+        return fail(std::string("cannot create a file in ") + folder + ": " + std::strerror(errno));
+    }
+    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    const int savedErrno = errno;
+    if (::close(fd) != 0 || !written) {
+        ::unlink(temporary.c_str());
+        return fail(std::string("cannot write ") + path + ": " + std::strerror(written ? errno : savedErrno));
+    }
+    // mkstemp makes the file private; a saved animation gets the usual permissions.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(temporary.c_str(), 0666 & ~mask);
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int renameErrno = errno;
+        ::unlink(temporary.c_str());
+        return fail(std::string("cannot replace ") + path + ": " + std::strerror(renameErrno));
+    }
+    return true;
+}
+
+} // namespace engine
