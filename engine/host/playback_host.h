@@ -75,8 +75,8 @@ void attachWindowHost(EngineDocument& document, WindowHost* host);
 
 // Process-wide sound, music and movie output as the clock sees it: the waits ask
 // whether anything plays, pause and stop reach the devices, VOLS sets the volume. The
-// media output installs its own; until then nothing ever plays and every call does
-// nothing.
+// standard host is the engine's own media output (engine/core/media_state.h); tests
+// install a fake.
 class MediaHost {
 public:
     virtual ~MediaHost() = default;
@@ -94,7 +94,7 @@ public:
 };
 
 MediaHost& mediaHost();
-// Installs `host` (null restores the silent host) and returns the one it replaces.
+// Installs `host` (null restores the standard host) and returns the one it replaces.
 // The host must outlive its installation.
 MediaHost* setMediaHost(MediaHost* host);
 
