@@ -141,3 +141,74 @@ std::string bareAddress(const std::string& text) {
 }
 
 } // namespace zmapi
+
+namespace zmapi {
+
+std::vector<ListedAddress> splitAddressList(const std::string& text) {
+    std::vector<std::string> pieces;
+    std::string current;
+    bool quoted = false;
+    int angle = 0;
+    for (char c : text) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == '<' && !quoted)
+            ++angle;
+        else if (c == '>' && !quoted && angle > 0)
+            --angle;
+        if ((c == ',' || c == ';') && !quoted && angle == 0) {
+            pieces.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    pieces.push_back(current);
+
+    std::vector<ListedAddress> out;
+    for (const std::string& piece : pieces) {
+        std::string p(detail::trim(piece));
+        if (p.empty())
+            continue;
+        ListedAddress entry;
+        auto lt = p.rfind('<');
+        auto gt = p.rfind('>');
+        if (lt != std::string::npos && gt != std::string::npos && gt > lt) {
+            entry.address = std::string(detail::trim(p.substr(lt + 1, gt - lt - 1)));
+            std::string name(detail::trim(p.substr(0, lt)));
+            if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+                name = name.substr(1, name.size() - 2);
+            entry.name = name;
+        } else if (p.find('@') != std::string::npos && p.find(' ') == std::string::npos) {
+            entry.address = bareAddress(p);
+        } else {
+            entry.name = p;
+        }
+        out.push_back(std::move(entry));
+    }
+    return out;
+}
+
+const Contact* findContact(const std::vector<Contact>& contacts, const std::string& nameOrAddress,
+                           bool* ambiguous) {
+    if (ambiguous)
+        *ambiguous = false;
+    const Contact* found = nullptr;
+    for (const Contact& c : contacts) {
+        if (detail::equalsNoCase(c.address, nameOrAddress))
+            return &c;
+    }
+    for (const Contact& c : contacts) {
+        if (detail::equalsNoCase(c.name, nameOrAddress)) {
+            if (found) {
+                if (ambiguous)
+                    *ambiguous = true;
+                return nullptr;
+            }
+            found = &c;
+        }
+    }
+    return found;
+}
+
+} // namespace zmapi

@@ -40,3 +40,21 @@ bool writeFileAtomically(const std::filesystem::path& file, const std::string& c
 std::string bareAddress(const std::string& text);
 
 } // namespace zmapi
+
+namespace zmapi {
+
+struct ListedAddress {
+    std::string name;    // display name ("" when only an address was written)
+    std::string address; // bare address; empty when the entry is only a name
+};
+
+// Splits "Jane <jane@example.com>, bob@example.com, Carol" at the commas that are not
+// inside quotes or angle brackets.
+std::vector<ListedAddress> splitAddressList(const std::string& text);
+
+// Finds a contact by display name or address, ignoring ASCII case. Sets *ambiguous
+// when more than one contact has that display name.
+const Contact* findContact(const std::vector<Contact>& contacts, const std::string& nameOrAddress,
+                           bool* ambiguous = nullptr);
+
+} // namespace zmapi
