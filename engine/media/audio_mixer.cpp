@@ -1,0 +1,267 @@
+#include "audio_mixer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+namespace engine::media {
+namespace {
+
+// Longest sound the voice holds once converted: beyond it a sound is cut.
+constexpr std::uint64_t kMaxVoiceSeconds = 600;
+constexpr std::uint32_t kMaxInputRate = 768000;
+
+void audioCallback(void* userData, Uint8* stream, int length) {
+    static_cast<AudioMixer*>(userData)->mix(reinterpret_cast<std::int16_t*>(stream), length / 4);
+}
+
+std::int32_t applyGain(std::int32_t sample, std::uint32_t gain) {
+    return std::int32_t((std::int64_t(sample) * gain) >> 16);
+}
+
+} // namespace
+
+AudioMixer::AudioMixer(NotifyPoster poster, int sampleRate)
+    : m_poster(std::move(poster)), m_rate(std::clamp(sampleRate, 8000, 192000)) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        if (openOutput(nullptr)) {
+            m_audible = true;
+            return;
+        }
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    std::fprintf(stderr, "zinga: no sound output (%s); playing silently\n", SDL_GetError());
+    // The silent driver keeps the pace of real output, so sounds still end on time.
+    if (SDL_AudioInit("dummy") == 0 && openOutput(nullptr)) {
+        return;
+    }
+    startClockThread();
+}
+
+AudioMixer::~AudioMixer() {
+    if (m_sdlDevice != 0) {
+        SDL_CloseAudioDevice(m_sdlDevice);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    if (m_clock.joinable()) {
+        m_clockRunning = false;
+        m_clock.join();
+    }
+}
+
+bool AudioMixer::openOutput(const char*) {
+    SDL_AudioSpec want{};
+    want.freq = m_rate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = audioCallback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    m_sdlDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (m_sdlDevice == 0) {
+        return false;
+    }
+    SDL_PauseAudioDevice(m_sdlDevice, 0);
+    return true;
+}
+
+void AudioMixer::startClockThread() {
+    m_clockRunning = true;
+    m_clock = std::thread([this] {
+        std::vector<std::int16_t> scratch;
+        auto last = std::chrono::steady_clock::now();
+        while (m_clockRunning) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            const auto now = std::chrono::steady_clock::now();
+            const auto elapsed =
+                std::chrono::duration_cast<std::chrono::microseconds>(now - last).count();
+            const int frames = int(std::int64_t(elapsed) * m_rate / 1000000);
+            if (frames > 0) {
+                last += std::chrono::microseconds(std::int64_t(frames) * 1000000 / m_rate);
+                scratch.resize(std::size_t(frames) * 2);
+                mix(scratch.data(), frames);
+            }
+        }
+    });
+}
+
+std::vector<std::int16_t> AudioMixer::convert(const host::PcmFormat& format,
+                                              std::span<const std::uint8_t> samples, int rate) {
+    const unsigned channels = format.channels;
+    const unsigned bits = format.bitsPerSample;
+    if ((channels != 1 && channels != 2) || (bits != 8 && bits != 16) ||
+        format.samplesPerSecond == 0 || format.samplesPerSecond > kMaxInputRate || rate <= 0) {
+        return {};
+    }
+    const std::size_t frameBytes = channels * bits / 8;
+    std::uint64_t inFrames = samples.size() / frameBytes;
+    if (inFrames == 0) {
+        return {};
+    }
+    inFrames = std::min<std::uint64_t>(inFrames, kMaxVoiceSeconds * format.samplesPerSecond);
+    const std::uint64_t outFrames = inFrames * std::uint64_t(rate) / format.samplesPerSecond;
+
+    const auto sampleAt = [&](std::uint64_t frame, unsigned channel) -> std::int32_t {
+        const std::size_t at = std::size_t(frame) * frameBytes + (channels == 2 ? channel : 0) *
+                                                                     (bits / 8);
+        if (bits == 8) {
+            return (std::int32_t(samples[at]) - 128) << 8;
+        }
+        return std::int16_t(std::uint16_t(samples[at] | samples[at + 1] << 8));
+    };
+
+    std::vector<std::int16_t> out(std::size_t(outFrames) * 2);
+    for (std::uint64_t i = 0; i < outFrames; ++i) {
+        // Position in input frames as 32.16 fixed point.
+        const std::uint64_t position = (i * format.samplesPerSecond << 16) / std::uint64_t(rate);
+        const std::uint64_t frame = position >> 16;
+        const std::int32_t fraction = std::int32_t(position & 0xFFFF);
+        const std::uint64_t next = std::min(frame + 1, inFrames - 1);
+        for (unsigned c = 0; c < 2; ++c) {
+            const std::int32_t a = sampleAt(frame, c);
+            const std::int32_t b = sampleAt(next, c);
+            out[std::size_t(i) * 2 + c] = std::int16_t(a + (((b - a) * fraction) >> 16));
+        }
+    }
+    return out;
+}
+
+void AudioMixer::setMusicSource(MusicSource* source) {
+    std::lock_guard guard(m_lock);
+    m_music = source;
+}
+
+void AudioMixer::setMusicVolume(std::uint32_t word) {
+    std::lock_guard guard(m_lock);
+    m_musicVolume = word;
+}
+
+std::uint32_t AudioMixer::open(const host::PcmFormat& format, void* notifyWindow) {
+    const std::uint32_t bits = format.bitsPerSample;
+    if ((format.channels != 1 && format.channels != 2) || (bits != 8 && bits != 16) ||
+        format.samplesPerSecond == 0 || format.samplesPerSecond > kMaxInputRate) {
+        return 0;
+    }
+    std::lock_guard guard(m_lock);
+    m_handle = m_nextHandle++;
+    if (m_nextHandle == 0) {
+        m_nextHandle = 1;
+    }
+    m_format = format;
+    m_window = notifyWindow;
+    m_voice.clear();
+    m_position = 0;
+    m_voicePlaying = false;
+    m_voicePaused = false;
+    return m_handle;
+}
+
+bool AudioMixer::write(std::span<const std::uint8_t> samples) {
+    host::PcmFormat format;
+    {
+        std::lock_guard guard(m_lock);
+        if (m_handle == 0) {
+            return false;
+        }
+        format = m_format;
+    }
+    std::vector<std::int16_t> voice = convert(format, samples, m_rate);
+    std::lock_guard guard(m_lock);
+    if (m_handle == 0) {
+        return false;
+    }
+    m_voice = std::move(voice);
+    m_position = 0;
+    m_voicePlaying = true;
+    if (m_voice.empty()) {
+        // Nothing to play: done at once, as a device would report it.
+        m_voicePlaying = false;
+        if (m_poster) {
+            m_poster(m_window, host::kWaveDoneMessage, m_handle, 0);
+        }
+    }
+    return true;
+}
+
+void AudioMixer::pause() {
+    std::lock_guard guard(m_lock);
+    m_voicePaused = true;
+}
+
+void AudioMixer::restart() {
+    std::lock_guard guard(m_lock);
+    m_voicePaused = false;
+}
+
+bool AudioMixer::reset() {
+    std::lock_guard guard(m_lock);
+    const bool wasPlaying = m_voicePlaying;
+    m_voicePlaying = false;
+    m_voicePaused = false;
+    m_voice.clear();
+    m_position = 0;
+    if (wasPlaying && m_poster) {
+        m_poster(m_window, host::kWaveDoneMessage, m_handle, 0);
+    }
+    return wasPlaying;
+}
+
+void AudioMixer::close() {
+    std::lock_guard guard(m_lock);
+    m_handle = 0;
+    m_voicePlaying = false;
+    m_voice.clear();
+    m_voice.shrink_to_fit();
+}
+
+bool AudioMixer::volume(std::uint32_t& word) {
+    std::lock_guard guard(m_lock);
+    word = m_voiceVolume;
+    return true;
+}
+
+void AudioMixer::setVolume(std::uint32_t word) {
+    std::lock_guard guard(m_lock);
+    m_voiceVolume = word;
+}
+
+void AudioMixer::mix(std::int16_t* out, int frames) {
+    std::vector<std::int32_t> sum(std::size_t(frames) * 2, 0);
+    std::lock_guard guard(m_lock);
+    if (m_voicePlaying && !m_voicePaused) {
+        const std::uint32_t left = m_voiceVolume & 0xFFFF;
+        const std::uint32_t right = m_voiceVolume >> 16;
+        const std::size_t available = (m_voice.size() - m_position) / 2;
+        const std::size_t count = std::min<std::size_t>(available, std::size_t(frames));
+        for (std::size_t i = 0; i < count; ++i) {
+            sum[i * 2] += applyGain(m_voice[m_position + i * 2], left + (left >> 15));
+            sum[i * 2 + 1] += applyGain(m_voice[m_position + i * 2 + 1], right + (right >> 15));
+        }
+        m_position += count * 2;
+        if (m_position >= m_voice.size()) {
+            m_voicePlaying = false;
+            if (m_poster) {
+                m_poster(m_window, host::kWaveDoneMessage, m_handle, 0);
+            }
+        }
+    }
+    if (m_music) {
+        m_musicBuffer.assign(std::size_t(frames) * 2, 0);
+        if (m_music->render(m_musicBuffer.data(), frames)) {
+            const std::uint32_t left = m_musicVolume & 0xFFFF;
+            const std::uint32_t right = m_musicVolume >> 16;
+            for (std::size_t i = 0; i < std::size_t(frames); ++i) {
+                sum[i * 2] += applyGain(m_musicBuffer[i * 2], left + (left >> 15));
+                sum[i * 2 + 1] += applyGain(m_musicBuffer[i * 2 + 1], right + (right >> 15));
+            }
+        }
+    }
+    for (std::size_t i = 0; i < sum.size(); ++i) {
+        out[i] = std::int16_t(std::clamp(sum[i], -32768, 32767));
+    }
+}
+
+} // namespace engine::media
