@@ -117,6 +117,7 @@ void pictureUpdateImpl(EngineObject& o, UpdateContext& c, bool sprite) {
             i.columnSteps.clear();
             i.rowSteps.clear();
         }
+        i.drawnAngle = i.angle; // pictures do not turn; groups compare against it
         if (!changed) {
             return;
         }
@@ -192,6 +193,7 @@ void rememberStyle(ObjectInstance& i, Point32 anchor) {
     i.drawnLineWidth = i.lineWidth;
     i.drawnScale = i.scale;
     i.drawnAngle = i.angle;
+    i.drawnMirrorFlags = i.mirrorFlags;
 }
 
 void replaceDirtyRect(UpdateContext& c, ObjectInstance& i, const Rect32& rect) {
@@ -207,6 +209,8 @@ void replaceDirtyRect(UpdateContext& c, ObjectInstance& i, const Rect32& rect) {
 void shapeUpdate(EngineObject& o, UpdateContext& c) {
     forEachInstanceUpdate(o, c, [&](ObjectInstance& i) {
         const Point32 anchor = anchorOf(i);
+        i.drawnMirrorFlags = i.mirrorFlags; // shapes are not mirrored; groups compare
+        i.drawnAngle = i.angle;             // against what was seen last
         if (!styleChanged(i) && i.drawnX == anchor.x && i.drawnY == anchor.y) {
             return;
         }
@@ -254,6 +258,7 @@ void polygonDraw(EngineObject& o, ObjectInstance& i, DrawContext& c) {
 void polygonUpdate(EngineObject& o, UpdateContext& c) {
     forEachInstanceUpdate(o, c, [&](ObjectInstance& i) {
         const Point32 anchor = anchorOf(i);
+        i.drawnMirrorFlags = i.mirrorFlags;
         if (!styleChanged(i) && i.drawnX == anchor.x && i.drawnY == anchor.y &&
             i.drawnAngle == i.angle && i.transformedPoints.size() == o.points.size()) {
             return;

@@ -26,6 +26,7 @@ void textUpdate(EngineObject& o, UpdateContext& c) {
                              i.drawnLayer != i.layer || i.drawnPenColour != i.penColour ||
                              i.drawnFillColour != i.fillColour || i.drawnAngle != i.angle ||
                              i.drawnScale != i.scale;
+        i.drawnMirrorFlags = i.mirrorFlags; // texts are not mirrored; groups compare
         if (!changed) {
             return;
         }
