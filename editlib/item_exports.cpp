@@ -6,6 +6,7 @@
 #include "core/four_cc.h"
 #include "export_support.h"
 #include "font_record.h"
+#include "vols_units.h"
 #include "ziedit32.h"
 
 using namespace editlib;
@@ -26,13 +27,6 @@ void put(T* out, T value) {
 
 bool in16(std::int64_t value) { return inRange(value, -32768, 32767); }
 
-// Stored volume and balance bytes back to percent, rounded to nearest.
-std::int32_t volumePercent(std::uint8_t value) { return (value * 100 + 127) / 255; }
-std::int32_t balancePercent(std::uint8_t value) { return (value * 100 + 64) / 128; }
-std::uint8_t volumeByte(std::int32_t percent) { return std::uint8_t((percent * 255 + 50) / 100); }
-std::uint8_t balanceByte(std::int32_t percent) {
-    return std::uint8_t(std::min((percent * 128 + 50) / 100, 255));
-}
 
 // `value` scaled by newValue / oldValue, rounded to nearest and kept 16-bit positive.
 std::int16_t scaledLike(std::int16_t value, std::int32_t newValue, std::int32_t oldValue) {

@@ -13,6 +13,7 @@
 #include "item_copy.h"
 #include "media_files.h"
 #include "record_tables.h"
+#include "vols_units.h"
 #include "ziedit32.h"
 
 using namespace editlib;
@@ -85,11 +86,6 @@ bool removeReference(std::vector<std::uint16_t>& references, std::int32_t n) {
     return true;
 }
 
-// Volume and balance in percent to the stored bytes.
-std::uint8_t volumeByte(std::int32_t percent) { return std::uint8_t((percent * 255 + 50) / 100); }
-std::uint8_t balanceByte(std::int32_t percent) {
-    return std::uint8_t(std::min((percent * 128 + 50) / 100, 255));
-}
 
 } // namespace
 
