@@ -1,0 +1,242 @@
+// zinga-tool import: brings a picture, sound or music file into a new animation as
+// the editor's Import menu does, and writes it as an object file; for pictures,
+// optionally also the 8-bit result as a PNG in the engine palette.
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <png.h>
+
+#include "commands.h"
+#include "core/animation_file.h"
+#include "core/engine_document.h"
+#include "core/engine_object.h"
+#include "document_adapter.h"
+#include "picture_import.h"
+#include "sound_import.h"
+
+namespace tool {
+namespace {
+
+namespace adapter = zipict::adapter;
+
+enum class ImportKind { Picture, Music, Sound };
+
+// The editor's accepted endings per import kind, compared in lower case.
+bool kindForPath(const std::string& path, ImportKind& kind) {
+    std::string ending = std::filesystem::path(path).extension().string();
+    for (char& c : ending) {
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    if (ending == ".bmp" || ending == ".tif" || ending == ".jpg" || ending == ".pcx") {
+        kind = ImportKind::Picture;
+    } else if (ending == ".mid") {
+        kind = ImportKind::Music;
+    } else if (ending == ".wav") {
+        kind = ImportKind::Sound;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// A new period's first free layer.
+constexpr std::uint8_t kFirstFreeLayer = 62;
+constexpr std::uint16_t kSoundFrames = 40;
+
+// Builds the item around the imported object as the editor does: a group (origin at
+// the picture's centre, or 0, 0) whose one-frame group script holds the object and
+// the kind's action (Layer, Wait or Vols), shown by a document script (with a
+// Position action for a picture). Returns false when the document refuses a record.
+bool buildItem(engine::EngineDocument& document, ImportKind kind, int object,
+               const std::string& name) {
+    int action = -1;
+    int position = -1;
+    std::int32_t originX = 0;
+    std::int32_t originY = 0;
+    std::uint16_t scriptLength = 1;
+    std::string label = name;
+    switch (kind) {
+    case ImportKind::Picture: {
+        const engine::EngineObject& picture = *document.objects[std::size_t(object)];
+        action = adapter::createActionLayer(document, kFirstFreeLayer);
+        originX = std::int32_t(std::lround(picture.width / 2.0));
+        originY = std::int32_t(std::lround(picture.height / 2.0));
+        position = adapter::createActionPos(document, originX + 10, originY + 10);
+        if (position < 0) {
+            return false;
+        }
+        label += "_CHARACTER";
+        break;
+    }
+    case ImportKind::Music:
+        action = adapter::createActionWait(document, 17, 255);
+        label += "_MUSIC";
+        break;
+    case ImportKind::Sound:
+        action = adapter::createActionVols(document, 100, 100, 100, 100);
+        scriptLength = kSoundFrames;
+        label += "_SOUND";
+        break;
+    }
+    const int group = adapter::createObjectGroup(document, 2, originX, originY);
+    if (action < 0 || group < 0) {
+        return false;
+    }
+    engine::EngineScript* groupScript = adapter::createGroupScript(document, group, 0, 1);
+    const int script = adapter::createNewScript(document, 0, scriptLength);
+    return groupScript && script >= 0 && adapter::addScriptObject(*groupScript, object) &&
+           adapter::addScriptAction(*groupScript, action) &&
+           adapter::addObjectToScript(document, script, group) &&
+           (position < 0 || adapter::addActionToScript(document, script, position)) &&
+           adapter::setObjectLabel(document, group, label);
+}
+
+// The PNG encoding proper; libpng reports errors by jumping back here.
+bool encodePng(std::FILE* file, const engine::EngineObject& picture, const engine::Palette& palette) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png) {
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, picture.width, picture.height, 8, PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color colours[256];
+    for (std::size_t i = 0; i < 256; ++i) {
+        colours[i] = {palette[i].red, palette[i].green, palette[i].blue};
+    }
+    png_set_PLTE(png, info, colours, 256);
+    png_write_info(png, info);
+    for (std::uint32_t y = 0; y < picture.height; ++y) {
+        const std::size_t stored = std::size_t(picture.height - 1 - y) * picture.rowStride;
+        png_write_row(png, const_cast<png_bytep>(picture.data.data() + stored));
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+// Writes an 8-bit picture object (bottom-up rows) as an indexed PNG, top row first,
+// through a temporary file in the same folder renamed into place.
+bool writePng(const engine::EngineObject& picture, const engine::Palette& palette,
+              const std::string& path, std::string& error) {
+    const std::filesystem::path target(path);
+    std::string temporary =
+        (target.has_parent_path() ? target.parent_path() : std::filesystem::path(".")).string() +
+        "/.pngXXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) {
+        error = "cannot create a file beside " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::FILE* file = fdopen(fd, "wb");
+    if (!file) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        error = "cannot write " + path;
+        return false;
+    }
+    bool ok = encodePng(file, picture, palette);
+    ok = std::fflush(file) == 0 && ok;
+    ok = std::fclose(file) == 0 && ok;
+    if (ok) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::chmod(temporary.c_str(), 0666 & ~mask);
+    }
+    if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+int failWith(const std::string& reason) {
+    std::fprintf(stderr, "zinga-tool import: %s\n", reason.c_str());
+    return 1;
+}
+
+int runImport(std::span<const std::string_view> args) {
+    std::string input;
+    std::string output;
+    std::string pngPath;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--png" && i + 1 < args.size()) {
+            pngPath = std::string(args[++i]);
+        } else if (input.empty()) {
+            input = std::string(args[i]);
+        } else if (output.empty()) {
+            output = std::string(args[i]);
+        } else {
+            input.clear();
+            break;
+        }
+    }
+    if (input.empty() || output.empty()) {
+        std::fprintf(stderr, "usage: zinga-tool import FILE OUT.zob [--png OUT.png]\n");
+        return 2;
+    }
+    ImportKind kind{};
+    if (!kindForPath(input, kind)) {
+        return failWith("unsupported file type: " + input);
+    }
+    if (!pngPath.empty() && kind != ImportKind::Picture) {
+        return failWith("--png applies to pictures only");
+    }
+
+    auto document = engine::createDocument();
+    zipict::ImportOutcome outcome;
+    switch (kind) {
+    case ImportKind::Picture: outcome = zipict::importPicture(*document, input); break;
+    case ImportKind::Music: outcome = zipict::importMusic(*document, input); break;
+    case ImportKind::Sound: outcome = zipict::importSound(*document, input); break;
+    }
+    if (!outcome.status.ok()) {
+        return failWith(input + ": " + outcome.status.detail);
+    }
+    const std::string name = std::filesystem::path(input).stem().string();
+    if (!buildItem(*document, kind, outcome.index, name)) {
+        return failWith("the document could not hold the imported item");
+    }
+    std::string error;
+    if (!engine::saveAnimationFile(*document, output, &error)) {
+        return failWith(error);
+    }
+    if (!pngPath.empty() &&
+        !writePng(*document->objects[std::size_t(outcome.index)], document->enginePalette, pngPath,
+                  error)) {
+        return failWith(error);
+    }
+    return 0;
+}
+
+const CommandRegistration registration({
+    "import",
+    "import FILE OUT.zob [--png OUT.png]",
+    "Imports a picture (.bmp, .pcx, .tif, .jpg), music (.mid) or sound (.wav) into a\n"
+    "new animation as the editor's Import menu does and writes it as an object file.\n"
+    "--png also writes an imported picture as an 8-bit PNG in the engine palette.\n"
+    "Exits with 1 and a one-line reason when the file cannot be imported.",
+    runImport,
+});
+
+} // namespace
+} // namespace tool
