@@ -316,6 +316,26 @@ void installMediaOperations(ObjectOps& ops, std::uint32_t typeTag) {
     }
 }
 
+void installMediaOperations(EngineDocument& document) {
+    const auto baseUpdate = baseObjectOps().update;
+    for (auto& object : document.objects) {
+        const auto tag = ObjectTypeTag{object->type};
+        if ((tag != ObjectTypeTag::WAVE && tag != ObjectTypeTag::MIDI &&
+             tag != ObjectTypeTag::MOVY) ||
+            object->ops.update != baseUpdate) {
+            continue;
+        }
+        installMediaOperations(object->ops, object->type);
+        if (tag == ObjectTypeTag::MOVY && object->instances.empty()) {
+            object->instances.push_back(std::make_unique<ObjectInstance>());
+            object->currentInstance = object->instances.back().get();
+            if (host::MovieDevice* device = host::movieDevice()) {
+                device->loadDriver();
+            }
+        }
+    }
+}
+
 // ---- notifications -------------------------------------------------------------------
 
 void onWaveDone(EngineDocument& document, std::uint32_t handle) {

@@ -45,6 +45,11 @@ void movieDestroy(EngineObject& object);
 // left as they are.
 void installMediaOperations(ObjectOps& ops, std::uint32_t typeTag);
 
+// Gives a document's WAVE, MIDI and MOVY objects the media operations where their
+// tables still hold the base `update` (a table made without them). Hosts call it
+// after loading; objects that already have them are left alone.
+void installMediaOperations(EngineDocument& document);
+
 // ---- notifications and playback control -----------------------------------------
 
 // kWaveDoneMessage from wave device `handle` in `document`'s playback window: sets

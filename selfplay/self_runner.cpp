@@ -1,0 +1,193 @@
+// zinga-selfrun: the head of every self-playing program. It checks the program it
+// is part of, unpacks the bundled files into a private folder, runs the player on
+// the animation, waits for it and removes the folder again.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "self_bundle_format.h"
+
+extern char** environ;
+
+using namespace selfplay;
+
+namespace {
+
+constexpr const char* kDamaged = "This self-playing animation is damaged and cannot be played";
+
+int damaged(const std::string& detail) {
+    std::fprintf(stderr, "%s (%s).\n", kDamaged, detail.c_str());
+    return 2;
+}
+
+bool readAt(int fd, std::uint64_t offset, std::uint8_t* out, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::pread(fd, out, size, off_t(offset));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        out += n;
+        size -= std::size_t(n);
+        offset += std::uint64_t(n);
+    }
+    return true;
+}
+
+bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        data += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+// Streams an entry's bytes through its CRC-32 and, when `out` >= 0, into `out`.
+bool copyEntry(int program, const Entry& entry, int out, bool& crcMatches) {
+    std::vector<std::uint8_t> buffer(1 << 16);
+    std::uint32_t crc = 0;
+    for (std::uint64_t done = 0; done < entry.size;) {
+        const std::size_t piece = std::size_t(std::min<std::uint64_t>(buffer.size(), entry.size - done));
+        if (!readAt(program, entry.offset + done, buffer.data(), piece)) {
+            return false;
+        }
+        crc = crc32Update(crc, std::span(buffer.data(), piece));
+        if (out >= 0 && !writeAll(out, buffer.data(), piece)) {
+            return false;
+        }
+        done += piece;
+    }
+    crcMatches = crc == entry.crc;
+    return true;
+}
+
+// Removes the unpacked files and the folder.
+void removeFolder(const std::string& folder, const std::vector<Entry>& entries) {
+    for (const Entry& entry : entries) {
+        ::unlink((folder + "/" + entry.name).c_str());
+    }
+    ::rmdir(folder.c_str());
+}
+
+pid_t g_child = 0;
+void forwardSignal(int signalNumber) {
+    if (g_child > 0) {
+        ::kill(g_child, signalNumber);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int program = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+    struct stat status {};
+    if (program < 0 || ::fstat(program, &status) != 0) {
+        std::fprintf(stderr, "%s: cannot read itself: %s\n", argv[0], std::strerror(errno));
+        return 1;
+    }
+    const std::uint64_t fileSize = std::uint64_t(status.st_size);
+
+    // Check everything before anything is written.
+    std::string detail;
+    std::uint8_t footerBytes[kFooterSize];
+    if (fileSize < kFooterSize || !readAt(program, fileSize - kFooterSize, footerBytes, kFooterSize)) {
+        return damaged("no bundle trailer");
+    }
+    const auto footer = decodeFooter(footerBytes, fileSize, detail);
+    if (!footer) {
+        return damaged(detail);
+    }
+    std::vector<std::uint8_t> directory(footer->directorySize);
+    if (!readAt(program, footer->directoryOffset, directory.data(), directory.size())) {
+        return damaged("bundle directory unreadable");
+    }
+    const auto entries = decodeDirectory(directory, *footer, detail);
+    if (!entries) {
+        return damaged(detail);
+    }
+    for (const Entry& entry : *entries) {
+        bool matches = false;
+        if (!copyEntry(program, entry, -1, matches) || !matches) {
+            return damaged("\"" + entry.name + "\" does not match its checksum");
+        }
+    }
+
+    // Unpack into a folder only we can use.
+    const char* base = std::getenv("TMPDIR");
+    std::string folder = std::string(base && *base ? base : "/tmp") + "/zinga-selfplay-XXXXXX";
+    if (!::mkdtemp(folder.data())) {
+        std::fprintf(stderr, "%s: cannot make a temporary folder: %s\n", argv[0],
+                     std::strerror(errno));
+        return 1;
+    }
+    std::string player;
+    std::string animation;
+    for (const Entry& entry : *entries) {
+        if (entry.kind == EntryKind::Runner) {
+            continue;
+        }
+        const std::string path = folder + "/" + entry.name;
+        const mode_t mode = (entry.flag & kFlagExecutable) || entry.kind == EntryKind::Player
+                                ? 0700
+                                : 0600;
+        const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        bool matches = false;
+        const bool copied = out >= 0 && copyEntry(program, entry, out, matches) && matches;
+        if (out < 0 || ::close(out) != 0 || !copied) {
+            std::fprintf(stderr, "%s: cannot unpack \"%s\": %s\n", argv[0], entry.name.c_str(),
+                         std::strerror(errno));
+            removeFolder(folder, *entries);
+            return 1;
+        }
+        if (entry.kind == EntryKind::Player) {
+            player = path;
+        } else if (entry.kind == EntryKind::Animation) {
+            animation = path;
+        }
+    }
+    ::close(program);
+
+    // Run the player on the animation, as an argument list (no shell), and wait.
+    std::vector<char*> arguments = {player.data(), animation.data()};
+    for (int i = 1; i < argc; ++i) {
+        arguments.push_back(argv[i]);
+    }
+    arguments.push_back(nullptr);
+    ::signal(SIGINT, forwardSignal);
+    ::signal(SIGTERM, forwardSignal);
+    ::signal(SIGHUP, forwardSignal);
+    int exitCode = 1;
+    const int spawned = ::posix_spawn(&g_child, player.c_str(), nullptr, nullptr,
+                                      arguments.data(), environ);
+    if (spawned != 0) {
+        std::fprintf(stderr, "%s: cannot start the player: %s\n", argv[0],
+                     std::strerror(spawned));
+    } else {
+        int result = 0;
+        while (::waitpid(g_child, &result, 0) < 0 && errno == EINTR) {
+        }
+        exitCode = WIFEXITED(result) ? WEXITSTATUS(result) : 128 + WTERMSIG(result);
+    }
+    removeFolder(folder, *entries);
+    return exitCode;
+}
