@@ -394,6 +394,9 @@ std::shared_ptr<FontImpl> makeFont(const FontRequest& request) {
     }
     auto font = std::make_shared<FontImpl>();
     font->request = request;
+    if (font->request.height == 0) {
+        font->request.height = 1;
+    }
     font->file = file;
     font->syntheticBold = bold && !file->bold;
     font->syntheticItalic = request.italic && !file->italic;

@@ -89,6 +89,7 @@ public:
     explicit Font(const FontRequest& request);
 
     bool valid() const { return m_impl != nullptr; }
+    // The request this font was made for (a height of 0 reads back as 1).
     const FontRequest& request() const;
     const FontMetrics& metrics() const;
     // Family and style of the face actually used (for example "Liberation Sans",
@@ -171,9 +172,10 @@ struct TextLayout {
 //   transformed origin and rotated by the angle around it.
 TextLayout layoutText(const TextBlock& block, const TextPlacement& placement);
 
-// Draws the laid-out lines in colour, clipped to the canvas and to the polygon
-// `clipOutline` (the outline stored at the last update; pass layout.outline to clip
-// to the current one).
+// Draws the laid-out lines in colour, clipped to the canvas's clip rectangle and to
+// the polygon `clipOutline` (the outline stored at the last update; pass
+// layout.outline to clip to the current one). The polygon replaces any region set
+// on the canvas.
 void drawText(const raster::Canvas& canvas, const TextLayout& layout,
               std::span<const Point32, 4> clipOutline, std::uint8_t colour);
 
