@@ -1,0 +1,202 @@
+#pragma once
+
+// Shared pieces of the provider and back-end tests: a local SMTP server (Debian's
+// aiosmtpd writing into a Maildir), an independent reader of delivered mail
+// (Python's email package), and a driver for windows that run their own modal
+// loop (found by objectName among the top-level widgets).
+
+#include "../mail_test_support.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <map>
+#include <sstream>
+
+extern char** environ;
+
+namespace provider_test {
+
+namespace fs = std::filesystem;
+using mail_test::readFile;
+using mail_test::TempFolder;
+using mail_test::writeFile;
+
+// Debian's interpreter, which has the aiosmtpd module.
+inline constexpr const char* kPython = "/usr/bin/python3";
+
+inline bool runProgram(const std::vector<std::string>& args, int* exitCode = nullptr) {
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (exitCode)
+        *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+inline int freePort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+inline bool canConnect(int port) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return ok;
+}
+
+// aiosmtpd on 127.0.0.1 with its Mailbox handler: every message lands in
+// <maildir>/new.
+class SmtpServer {
+public:
+    explicit SmtpServer(const fs::path& maildir) : m_maildir(maildir) {
+        m_port = freePort();
+        std::string listen = "127.0.0.1:" + std::to_string(m_port);
+        std::vector<std::string> args = {kPython, "-m", "aiosmtpd", "-n", "-l", listen,
+                                         "-c", "aiosmtpd.handlers.Mailbox", maildir.string()};
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&m_pid, kPython, nullptr, nullptr, argv.data(), environ) != 0)
+            m_pid = 0;
+        for (int i = 0; m_pid && i < 200 && !canConnect(m_port); ++i)
+            usleep(50000);
+    }
+    ~SmtpServer() {
+        if (m_pid) {
+            kill(m_pid, SIGTERM);
+            int status = 0;
+            waitpid(m_pid, &status, 0);
+        }
+    }
+    SmtpServer(const SmtpServer&) = delete;
+    SmtpServer& operator=(const SmtpServer&) = delete;
+
+    bool running() const { return m_pid != 0 && canConnect(m_port); }
+    int port() const { return m_port; }
+    std::string url() const { return "smtp://127.0.0.1:" + std::to_string(m_port); }
+    std::vector<fs::path> messages() const { return filesIn(m_maildir / "new"); }
+
+    static std::vector<fs::path> filesIn(const fs::path& folder) {
+        std::vector<fs::path> out;
+        std::error_code error;
+        for (auto it = fs::directory_iterator(folder, error);
+             !error && it != fs::directory_iterator(); ++it)
+            out.push_back(it->path());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+private:
+    fs::path m_maildir;
+    pid_t m_pid = 0;
+    int m_port = 0;
+};
+
+// What an independent reader (Python's email package) finds in a message file.
+struct ReadMail {
+    std::map<std::string, std::string> headers; // To, From, Subject, Date, Message-ID
+    std::string body;                           // the text part, decoded
+    std::string attachmentName;
+    std::string attachment; // decoded bytes
+    bool ok = false;
+};
+
+inline ReadMail readMail(const fs::path& message, const fs::path& scratch) {
+    fs::create_directories(scratch);
+    fs::path script = scratch / "read_mail.py";
+    writeFile(script,
+              "import sys, email, email.policy\n"
+              "m = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=email.policy.default)\n"
+              "out = sys.argv[2]\n"
+              "for h in ['To', 'From', 'Subject', 'Date', 'Message-ID']:\n"
+              "    open(out + '/h-' + h, 'w').write(str(m.get(h, '')))\n"
+              "body = m.get_body(preferencelist=('plain',))\n"
+              "open(out + '/body', 'w').write(body.get_content() if body else '')\n"
+              "for part in m.iter_attachments():\n"
+              "    open(out + '/name', 'w').write(part.get_filename() or '')\n"
+              "    open(out + '/data', 'wb').write(part.get_payload(decode=True))\n"
+              "    break\n");
+    ReadMail mail;
+    fs::path out = scratch / "read";
+    fs::remove_all(out);
+    fs::create_directories(out);
+    if (!runProgram({kPython, script.string(), message.string(), out.string()}))
+        return mail;
+    for (const char* h : {"To", "From", "Subject", "Date", "Message-ID"})
+        mail.headers[h] = readFile(out / (std::string("h-") + h));
+    mail.body = readFile(out / "body");
+    mail.attachmentName = readFile(out / "name");
+    mail.attachment = readFile(out / "data");
+    mail.ok = true;
+    return mail;
+}
+
+// Some bytes that exercise every value and the base64 padding.
+inline std::string sampleAttachment(std::size_t size = 5003) {
+    std::string bytes(size, '\0');
+    std::uint32_t x = 12345;
+    for (std::size_t i = 0; i < size; ++i) {
+        x = x * 1103515245u + 12345u;
+        bytes[i] = static_cast<char>(i < 256 ? i : (x >> 16) & 0xFF);
+    }
+    return bytes;
+}
+
+// Runs `action` on the first visible top-level dialog named `name` once it appears
+// (windows that run their own modal loop). Gives up after `timeoutMs`.
+inline void whenShown(const QString& name, std::function<void(QDialog&)> action,
+                      int timeoutMs = 20000) {
+    auto* timer = new QTimer;
+    auto started = std::make_shared<int>(0);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, name, action, started, timeoutMs] {
+        *started += 10;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QDialog*>(w);
+            if (dialog && dialog->isVisible() && dialog->objectName() == name) {
+                timer->stop();
+                timer->deleteLater();
+                action(*dialog);
+                return;
+            }
+        }
+        if (*started > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}
+
+} // namespace provider_test
