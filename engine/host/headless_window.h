@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "../core/frame_buffer.h"
+#include "../core/palette.h"
+#include "playback_host.h"
+
+namespace engine {
+struct EngineDocument;
+}
+
+namespace engine::host {
+
+// One picture the player would show: the window's contents after a tick, with the
+// playing palette of that moment.
+struct ShownFrame {
+    int index = 0;                  // 0, 1, 2 ... in the order shown
+    std::uint16_t frameNumber = 0;  // the document's current frame
+    const FrameBuffer* screen = nullptr; // the whole window, bottom-up rows
+    const Palette* palette = nullptr;
+    std::uint32_t durationMs = 0;   // until the next tick (the timer armed by this one)
+    std::uint16_t durationThirtieths = 0; // the frame duration in force (TMPO included)
+    std::vector<Rect32> changed;    // window areas repainted by this tick
+};
+
+struct HeadlessOptions {
+    // Window size; 0 = the stage size times the global scale.
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    // Safety limits: ticks in all, and ticks in a row that show nothing new (a wait
+    // nothing can release ends the run there).
+    int maxTicks = 200000;
+    int maxHeldTicks = 1000;
+};
+
+// A playback window without a screen: runs the real clock with simulated time and
+// keeps the image a window would show, repainting only the areas the engine
+// invalidates. Input waits are released at once (as if Enter were pressed and the
+// stage clicked); waits for sound, music or movie end are released as nothing plays;
+// loops play their repeats. The run ends when playback reaches its end, or, on a
+// looping stage, when it comes back to frame 0 after the last frame.
+//
+// While it runs the window is the document's window host and a silent media host is
+// installed (process-wide); both are restored afterwards.
+class HeadlessWindow final : public WindowHost {
+public:
+    HeadlessWindow(EngineDocument& document, const HeadlessOptions& options = {});
+    ~HeadlessWindow() override;
+    HeadlessWindow(const HeadlessWindow&) = delete;
+    HeadlessWindow& operator=(const HeadlessWindow&) = delete;
+
+    // Plays the document, handing every shown picture to `sink` in order; the sink
+    // returns false to stop early. Returns the number of pictures shown. A document
+    // with nothing to play still shows its first picture.
+    int run(const std::function<bool(const ShownFrame&)>& sink);
+
+    // True when the stage loops (the run ended on the way back to frame 0).
+    bool loops() const;
+
+    // WindowHost
+    std::uint32_t nowMs() override { return m_now; }
+    std::uint32_t armTimer(std::uint32_t delayMs) override;
+    void killTimer(std::uint32_t timerId) override;
+    void invalidate(const Rect32& rect, bool erase) override;
+    void validateAll() override;
+    void updateNow() override;
+    void postToOwner(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override;
+    void pushPalette(const Palette&, int, int) override {}
+
+private:
+    void paintInvalid();
+
+    EngineDocument& m_document;
+    HeadlessOptions m_options;
+    void* m_previousWindow = nullptr;
+    void* m_previousOwner = nullptr;
+    std::uint32_t m_now = 1000;
+    bool m_timerPending = false;
+    std::uint32_t m_timerDue = 0;
+    std::uint32_t m_armedDelay = 0;
+    std::uint32_t m_nextTimerId = 1;
+    std::vector<Rect32> m_invalid;
+    std::vector<Rect32> m_repainted; // during the current tick
+    bool m_ended = false;
+    FrameBuffer m_composed;
+    FrameBuffer m_screen;
+    FrameBuffer m_shownScreen; // the picture waiting to be handed on
+    Palette m_shownPalette{};
+};
+
+} // namespace engine::host

@@ -1,0 +1,276 @@
+// zinga-tool export: the animation as an animated GIF.
+//
+// One global colour table (the playing palette of the first picture, so colours never
+// flicker; later palette changes are mapped onto it), one GIF frame per picture the
+// player shows, each storing only the rectangle that changed since the previous one
+// (the first frame is the whole stage, a complete still for mail programs that show
+// only that), delays from the frame durations including tempo changes, and the
+// looping extension when the stage loops.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <gif_lib.h>
+
+#include "commands.h"
+#include "core/palette.h"
+#include "host/headless_window.h"
+#include "playback_output.h"
+
+namespace tool {
+namespace {
+
+using engine::FrameBuffer;
+using engine::Palette;
+
+int usage(const char* detail) {
+    std::fprintf(stderr, "zinga-tool export: %s\nusage: zinga-tool export FILE OUT.gif [--size WxH]\n",
+                 detail);
+    return 2;
+}
+
+// Maps the indices of `palette` onto the nearest colours of `global` (exact matches
+// first, so a rotated palette maps exactly).
+void buildColourMap(const Palette& palette, const Palette& global, std::uint8_t (&map)[256]) {
+    for (int i = 0; i < 256; ++i) {
+        const auto& c = palette[std::size_t(i)];
+        const auto& same = global[std::size_t(i)];
+        if (same.red == c.red && same.green == c.green && same.blue == c.blue) {
+            map[i] = std::uint8_t(i);
+            continue;
+        }
+        int best = 0;
+        int bestDistance = 1 << 30;
+        for (int k = 0; k < 256 && bestDistance != 0; ++k) {
+            const auto& g = global[std::size_t(k)];
+            const int dr = g.red - c.red;
+            const int dg = g.green - c.green;
+            const int db = g.blue - c.blue;
+            const int distance = dr * dr + dg * dg + db * db;
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                best = k;
+            }
+        }
+        map[i] = std::uint8_t(best);
+    }
+}
+
+// Hundredths of a second at `thirtieths` from the start, rounded, so that the delays
+// add up to the true running time (1/30 s frames get 3, 3, 4, 3, 3, 4 ...).
+long long hundredthsAt(long long thirtieths) { return (thirtieths * 100 + 15) / 30; }
+
+class GifEncoder {
+public:
+    ~GifEncoder() { close(); }
+
+    bool open(int fd, std::int32_t width, std::int32_t height, const Palette& global, bool loops) {
+        int error = 0;
+        m_gif = EGifOpenFileHandle(fd, &error);
+        if (!m_gif) {
+            return false;
+        }
+        EGifSetGifVersion(m_gif, true);
+        GifColorType colours[256];
+        for (int i = 0; i < 256; ++i) {
+            colours[i] = {global[std::size_t(i)].red, global[std::size_t(i)].green,
+                          global[std::size_t(i)].blue};
+        }
+        ColorMapObject* map = GifMakeMapObject(256, colours);
+        if (!map) {
+            return false;
+        }
+        const bool ok = EGifPutScreenDesc(m_gif, width, height, 8, 0, map) == GIF_OK;
+        GifFreeMapObject(map);
+        if (!ok) {
+            return false;
+        }
+        if (loops) {
+            static const GifByteType kNetscape[] = "NETSCAPE2.0";
+            const GifByteType forever[3] = {1, 0, 0};
+            if (EGifPutExtensionLeader(m_gif, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
+                EGifPutExtensionBlock(m_gif, 11, kNetscape) != GIF_OK ||
+                EGifPutExtensionBlock(m_gif, 3, forever) != GIF_OK ||
+                EGifPutExtensionTrailer(m_gif) != GIF_OK) {
+                return false;
+            }
+        }
+        m_width = width;
+        return true;
+    }
+
+    // Writes the rectangle (left, top, w, h) of `pixels` (top-down rows of the screen
+    // width) with a delay in hundredths of a second.
+    bool frame(const std::vector<std::uint8_t>& pixels, int left, int top, int w, int h,
+               int delay) {
+        GraphicsControlBlock control{};
+        control.DisposalMode = DISPOSE_DO_NOT;
+        control.UserInputFlag = false;
+        control.DelayTime = delay;
+        control.TransparentColor = NO_TRANSPARENT_COLOR;
+        GifByteType extension[4];
+        const std::size_t length = EGifGCBToExtension(&control, extension);
+        if (EGifPutExtension(m_gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension) != GIF_OK ||
+            EGifPutImageDesc(m_gif, left, top, w, h, false, nullptr) != GIF_OK) {
+            return false;
+        }
+        for (int y = top; y < top + h; ++y) {
+            auto* row = const_cast<GifPixelType*>(pixels.data() + std::size_t(y) * std::size_t(m_width) +
+                                                  std::size_t(left));
+            if (EGifPutLine(m_gif, row, w) != GIF_OK) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool close() {
+        if (!m_gif) {
+            return true;
+        }
+        int error = 0;
+        const bool ok = EGifCloseFile(m_gif, &error) == GIF_OK;
+        m_gif = nullptr;
+        return ok;
+    }
+
+private:
+    GifFileType* m_gif = nullptr;
+    std::int32_t m_width = 0;
+};
+
+int runExport(std::span<const std::string_view> args) {
+    std::string file;
+    std::string out;
+    engine::host::HeadlessOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (arg == "--size" && i + 1 < args.size()) {
+            if (!parseSize(args[++i], options.width, options.height)) {
+                return usage("--size takes WxH, for example 320x240");
+            }
+        } else if (!arg.starts_with("--") && file.empty()) {
+            file = std::string(arg);
+        } else if (!arg.starts_with("--") && out.empty()) {
+            out = std::string(arg);
+        } else {
+            return usage(("unexpected argument '" + std::string(arg) + "'").c_str());
+        }
+    }
+    if (file.empty() || out.empty()) {
+        return usage("FILE and OUT.gif are needed");
+    }
+    auto document = loadForPlayback(file, "export");
+    if (!document) {
+        return 1;
+    }
+
+    std::string error;
+    int frames = 0;
+    const bool written = writeFileAtomically(
+        out,
+        [&](int fd) {
+            const int handle = ::dup(fd); // giflib closes the handle it is given
+            if (handle < 0) {
+                return false;
+            }
+            engine::host::HeadlessWindow window(*document, options);
+            GifEncoder gif;
+            bool ok = true;
+            bool opened = false;
+            Palette global{};
+            std::vector<std::uint8_t> previous;
+            std::vector<std::uint8_t> current;
+            long long elapsed = 0; // thirtieths of a second
+            window.run([&](const engine::host::ShownFrame& shown) {
+                const FrameBuffer& screen = *shown.screen;
+                const int w = screen.width;
+                const int h = screen.height;
+                if (!opened) {
+                    global = *shown.palette;
+                    opened = true;
+                    if (!gif.open(handle, w, h, global, window.loops())) {
+                        ok = false;
+                        return false;
+                    }
+                }
+                std::uint8_t map[256];
+                buildColourMap(*shown.palette, global, map);
+                current.resize(std::size_t(w) * std::size_t(h));
+                for (int y = 0; y < h; ++y) {
+                    const std::uint8_t* src = screen.rowFromTop(y);
+                    std::uint8_t* dst = current.data() + std::size_t(y) * std::size_t(w);
+                    for (int x = 0; x < w; ++x) {
+                        dst[x] = map[src[x]];
+                    }
+                }
+                int left = 0, top = 0, right = w, bottom = h;
+                if (!previous.empty()) {
+                    // The bounding box of what changed; an unchanged picture still gets a
+                    // one-pixel frame to carry its delay.
+                    left = w, top = h, right = 0, bottom = 0;
+                    for (int y = 0; y < h; ++y) {
+                        const std::uint8_t* a = current.data() + std::size_t(y) * std::size_t(w);
+                        const std::uint8_t* b = previous.data() + std::size_t(y) * std::size_t(w);
+                        if (std::memcmp(a, b, std::size_t(w)) == 0) {
+                            continue;
+                        }
+                        int x0 = 0;
+                        while (a[x0] == b[x0]) {
+                            ++x0;
+                        }
+                        int x1 = w;
+                        while (a[x1 - 1] == b[x1 - 1]) {
+                            --x1;
+                        }
+                        left = std::min(left, x0);
+                        right = std::max(right, x1);
+                        top = std::min(top, y);
+                        bottom = y + 1;
+                    }
+                    if (right <= left) {
+                        left = 0, top = 0, right = 1, bottom = 1;
+                    }
+                }
+                const long long start = hundredthsAt(elapsed);
+                elapsed += shown.durationThirtieths;
+                const int delay = int(std::min<long long>(hundredthsAt(elapsed) - start, 65535));
+                if (!gif.frame(current, left, top, right - left, bottom - top, delay)) {
+                    ok = false;
+                    return false;
+                }
+                previous.swap(current);
+                ++frames;
+                return true;
+            });
+            if (!opened) {
+                ::close(handle);
+                return false;
+            }
+            return gif.close() && ok;
+        },
+        error);
+    if (!written) {
+        std::fprintf(stderr, "zinga-tool export: %s\n",
+                     error.empty() ? ("cannot write " + out).c_str() : error.c_str());
+        return 1;
+    }
+    std::printf("%d frame%s written to %s\n", frames, frames == 1 ? "" : "s", out.c_str());
+    return 0;
+}
+
+const CommandRegistration registration({
+    "export",
+    "export FILE OUT.gif [--size WxH]",
+    "Writes the animation as an animated GIF: one global palette (the playing\n"
+    "palette), delays from the frame durations including tempo changes, looping\n"
+    "when the stage loops, only the changed rectangle stored per frame; the first\n"
+    "frame is the whole stage. Played as by 'render'.",
+    runExport,
+});
+
+} // namespace
+} // namespace tool

@@ -1,0 +1,133 @@
+#include "playback_output.h"
+
+#include <cerrno>
+#include <charconv>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+#include <png.h>
+
+#include "core/animation_file.h"
+
+namespace tool {
+
+std::unique_ptr<engine::EngineDocument> loadForPlayback(const std::string& path,
+                                                        std::string_view command) {
+    auto document = engine::createDocument();
+    engine::LoadOptions options;
+    options.reportErrors = false;
+    const engine::LoadError error = engine::loadAnimationFile(*document, path, options);
+    if (error != engine::LoadError::None) {
+        const std::string_view message = engine::loadErrorMessage(error);
+        std::fprintf(stderr, "zinga-tool %.*s: %s: %.*s\n", int(command.size()), command.data(),
+                     path.c_str(), int(message.size()), message.data());
+        return nullptr;
+    }
+    return document;
+}
+
+bool parseCount(std::string_view text, int& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && value >= 0;
+}
+
+bool parseSize(std::string_view text, std::int32_t& width, std::int32_t& height) {
+    const std::size_t x = text.find_first_of("xX");
+    if (x == std::string_view::npos) {
+        return false;
+    }
+    int w = 0;
+    int h = 0;
+    if (!parseCount(text.substr(0, x), w) || !parseCount(text.substr(x + 1), h)) {
+        return false;
+    }
+    if (w < 1 || h < 1 || w > 16384 || h > 16384) {
+        return false;
+    }
+    width = w;
+    height = h;
+    return true;
+}
+
+bool writeFileAtomically(const std::string& path, const std::function<bool(int fd)>& write,
+                         std::string& error) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    std::string temporary = folder + "/.zinga-tool-XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) {
+        error = "cannot create a file in " + folder + ": " + std::strerror(errno);
+        return false;
+    }
+    bool ok = write(fd);
+    if (!ok && error.empty()) {
+        error = "cannot write " + path;
+    }
+    // `write` may have closed the descriptor through a library's own handle; closing
+    // again is harmless (EBADF) but fsync first when it is still ours.
+    if (ok && ::fsync(fd) != 0 && errno != EBADF && errno != EINVAL) {
+        ok = false;
+        error = "cannot write " + path + ": " + std::strerror(errno);
+    }
+    ::close(fd);
+    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
+        ok = false;
+        error = "cannot write " + path + ": " + std::strerror(errno);
+    }
+    if (!ok) {
+        std::remove(temporary.c_str());
+    }
+    return ok;
+}
+
+bool writePalettePng(const std::string& path, const engine::FrameBuffer& frame,
+                     const engine::Palette& palette, std::string& error) {
+    return writeFileAtomically(
+        path,
+        [&](int fd) {
+            const int copy = ::dup(fd);
+            FILE* file = copy >= 0 ? ::fdopen(copy, "wb") : nullptr;
+            if (!file) {
+                if (copy >= 0) {
+                    ::close(copy);
+                }
+                return false;
+            }
+            png_structp png =
+                png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+            png_infop info = png ? png_create_info_struct(png) : nullptr;
+            bool ok = png && info;
+            if (ok && setjmp(png_jmpbuf(png)) == 0) {
+                png_init_io(png, file);
+                png_set_IHDR(png, info, png_uint_32(frame.width), png_uint_32(frame.height), 8,
+                             PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                             PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                png_color colours[256];
+                for (int i = 0; i < 256; ++i) {
+                    colours[i] = {palette[std::size_t(i)].red, palette[std::size_t(i)].green,
+                                  palette[std::size_t(i)].blue};
+                }
+                png_set_PLTE(png, info, colours, 256);
+                png_write_info(png, info);
+                for (std::int32_t y = 0; y < frame.height; ++y) {
+                    png_write_row(png, const_cast<png_bytep>(frame.rowFromTop(y)));
+                }
+                png_write_end(png, nullptr);
+            } else {
+                ok = false;
+            }
+            png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+            if (std::fflush(file) != 0) {
+                ok = false;
+            }
+            if (std::fclose(file) != 0) {
+                ok = false;
+            }
+            return ok;
+        },
+        error);
+}
+
+} // namespace tool
