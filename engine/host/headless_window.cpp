@@ -183,6 +183,10 @@ int HeadlessWindow::run(const std::function<bool(const ShownFrame&)>& sink) {
         m_shownPalette = d.playingPalette;
         pending.screen = &m_shownScreen;
         pending.palette = &m_shownPalette;
+        if (m_options.composeFullFrames) {
+            paintFrame(d, m_shownFull);
+            pending.fullFrame = &m_shownFull;
+        }
         pending.durationMs = m_armedDelay;
         pending.durationThirtieths = d.frameDurationNow;
         pending.changed = m_repainted;

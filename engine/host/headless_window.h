@@ -24,6 +24,9 @@ struct ShownFrame {
     std::uint32_t durationMs = 0;   // until the next tick (the timer armed by this one)
     std::uint16_t durationThirtieths = 0; // the frame duration in force (TMPO included)
     std::vector<Rect32> changed;    // window areas repainted by this tick
+    // With HeadlessOptions::composeFullFrames: the frame composed from scratch at the
+    // same moment (equal to `screen` unless a transition is revealing it).
+    const FrameBuffer* fullFrame = nullptr;
 };
 
 struct HeadlessOptions {
@@ -34,6 +37,9 @@ struct HeadlessOptions {
     // nothing can release ends the run there).
     int maxTicks = 200000;
     int maxHeldTicks = 1000;
+    // Also compose every shown frame from scratch (ShownFrame::fullFrame), to check
+    // that the repainted areas cover every change.
+    bool composeFullFrames = false;
 };
 
 // A playback window without a screen: runs the real clock with simulated time and
@@ -89,6 +95,7 @@ private:
     FrameBuffer m_screen;
     FrameBuffer m_shownScreen; // the picture waiting to be handed on
     Palette m_shownPalette{};
+    FrameBuffer m_shownFull;
 };
 
 } // namespace engine::host
