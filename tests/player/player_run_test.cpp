@@ -1,0 +1,136 @@
+// zinga-play run as a program: it plays a file with a picture, a text, a shape, a
+// sound and music to its end, and its sound really reaches the (disk) audio output.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "demo_animation.h"
+
+extern char** environ;
+
+namespace {
+
+std::string temporaryPath(const std::string& name) {
+    const char* base = std::getenv("TMPDIR");
+    return std::string(base && *base ? base : "/tmp") + "/zinga-player-" +
+           std::to_string(::getpid()) + "-" + name;
+}
+
+struct RunResult {
+    int exitCode = -1;
+    std::string errors;
+};
+
+// Runs the player with `arguments` and extra environment entries; stderr captured.
+RunResult runPlayer(const std::vector<std::string>& arguments,
+                    const std::vector<std::string>& environment) {
+    const std::string errorsPath = temporaryPath("stderr.txt");
+    std::vector<std::string> argumentStore = {ZINGA_PLAYER};
+    argumentStore.insert(argumentStore.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& a : argumentStore) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> environmentStore = environment;
+    for (char** e = environ; *e; ++e) {
+        environmentStore.emplace_back(*e);
+    }
+    std::vector<char*> envp;
+    for (auto& e : environmentStore) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    pid_t child = 0;
+    RunResult result;
+    if (posix_spawn(&child, ZINGA_PLAYER, &actions, nullptr, argv.data(), envp.data()) == 0) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    std::ifstream in(errorsPath);
+    result.errors.assign(std::istreambuf_iterator<char>(in), {});
+    std::remove(errorsPath.c_str());
+    return result;
+}
+
+std::vector<char> readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(PlayerRun, PlaysToTheEndWithAudibleSoundAndShowsTheFrame) {
+    const std::string animation = temporaryPath("demo.zga");
+    const std::string raw = temporaryPath("audio.raw");
+    const std::string screenshot = temporaryPath("frame.ppm");
+    ASSERT_TRUE(player_test::saveDemoAnimation(animation));
+
+    const RunResult run =
+        runPlayer({animation, "--screenshot", screenshot, "--frame", "20", "--seconds", "30"},
+                  {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+
+    // The sound was mixed into the output: a loud stretch among the samples.
+    const auto audio = readAll(raw);
+    int peak = 0;
+    for (std::size_t i = 0; i + 1 < audio.size(); i += 2) {
+        const auto sample =
+            std::int16_t(std::uint8_t(audio[i]) | std::uint8_t(audio[i + 1]) << 8);
+        peak = std::max(peak, std::abs(int(sample)));
+    }
+    EXPECT_GT(audio.size(), 44100u * 4 / 2) << "less than half a second was played";
+    EXPECT_GT(peak, 10000);
+
+    // Frame 20: 640 x 480, the background and the picture, text and shape on it.
+    const auto picture = readAll(screenshot);
+    const std::string header = "P6\n640 480\n255\n";
+    ASSERT_GT(picture.size(), header.size());
+    EXPECT_EQ(std::string(picture.begin(), picture.begin() + std::ptrdiff_t(header.size())),
+              header);
+    EXPECT_EQ(picture.size(), header.size() + 640u * 480u * 3u);
+    std::size_t differing = 0;
+    const auto* pixels = picture.data() + header.size();
+    for (std::size_t i = 0; i + 2 < picture.size() - header.size(); i += 3) {
+        differing += pixels[i] != pixels[0] || pixels[i + 1] != pixels[1] ||
+                     pixels[i + 2] != pixels[2];
+    }
+    EXPECT_GT(differing, 500u);
+
+    std::remove(animation.c_str());
+    std::remove(raw.c_str());
+    std::remove(screenshot.c_str());
+}
+
+TEST(PlayerRun, UnreadableFileGivesTheEngineMessageAndExitCode1) {
+    const std::string bogus = temporaryPath("bogus.zga");
+    {
+        std::ofstream out(bogus);
+        out << "not an animation";
+    }
+    const RunResult run = runPlayer({bogus}, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.errors.find("Invalid Zinga File"), std::string::npos) << run.errors;
+    const RunResult missing =
+        runPlayer({bogus + ".missing"}, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+    EXPECT_EQ(missing.exitCode, 1);
+    const RunResult usage = runPlayer({}, {"SDL_VIDEODRIVER=dummy"});
+    EXPECT_EQ(usage.exitCode, 2);
+    std::remove(bogus.c_str());
+}
+
+} // namespace
