@@ -61,9 +61,22 @@ FT_Library library() {
     return instance;
 }
 
+// The engine's own fontconfig configuration (the system's files and fonts), released
+// at exit so that leak checkers see fontconfig's parse data freed.
 FcConfig* fontConfig() {
-    static FcConfig* config = FcInitLoadConfigAndFonts();
-    return config;
+    struct Holder {
+        FcConfig* config = FcInitLoadConfigAndFonts();
+        Holder() = default;
+        Holder(const Holder&) = delete;
+        Holder& operator=(const Holder&) = delete;
+        ~Holder() {
+            if (config) {
+                FcConfigDestroy(config);
+            }
+        }
+    };
+    static Holder holder;
+    return holder.config;
 }
 
 std::int32_t roundDiv(std::int64_t numerator, std::int64_t denominator) {
