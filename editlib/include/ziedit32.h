@@ -53,7 +53,11 @@ extern "C" {
  *           the same way; 0 = 12 points.
  *   weight: 400 normal, 700 bold (more than 400 counts as bold).
  *   italic, underline: 1 = on.  faceName: at most 31 characters and a NUL; empty =
- *   the engine's default face "Modern". The other fields travel unchanged. */
+ *   the engine's default face "Modern".
+ * The object keeps the font as the file does: a point size, the style bits (bold,
+ * italic, underline), the face name and the character set; read back, the height is
+ * the one that point size gives and the weight 400 or 700. The remaining fields are
+ * kept in memory only. */
 typedef struct EfxFontDescription {
     int32_t height;
     int32_t width;
@@ -191,7 +195,8 @@ EFX_API int32_t EfxCreateObjectGroup(EngineDocument* document, int32_t groupType
                                      int32_t originX, int32_t originY);
 
 /* Import (used by ZiPict32). Each copies the caller's data, which the caller frees.
- * EfxCreateObjectBitmap: a picture of width x height (each 1 ... 16384) 8-bit pixels,
+ * EfxCreateObjectBitmap: a picture of width x height (each 1 ... 16384, at most
+ *   64 Mi pixels in all) 8-bit pixels,
  *   indices into the document palette (the engine palette), rows bottom first, each
  *   row padded to a multiple of 4 bytes. Hot spot (0, 0), no palette object; the
  *   transparency mask is built from the pixels (white areas touching the border).
@@ -417,8 +422,9 @@ EFX_API int32_t EfxGetObjectBitmapDimensions(EngineDocument* document, int32_t i
  * two-colour gradients, 4 four-corner; colour1 ... colour4 are palette indices of the
  * engine palette for the top-left, top-right, bottom-left and bottom-right corners.
  * The five values are stored exactly as given and read back the same, in this order.
- * EfxEditBackground also has the engine build the background image. Returns 1, or 0
- * for a null document or a style above 4. */
+ * EfxEditBackground also has the engine build the background image (none for style
+ * 0). Returns 1, or 0 (nothing changed) for a null document, a style above 4 or a
+ * colour outside 0 ... 255. */
 EFX_API int32_t EfxGetBackground(EngineDocument* document, uint8_t* style, uint8_t* colour1,
                                  uint8_t* colour2, uint8_t* colour3, uint8_t* colour4);
 EFX_API int32_t EfxEditBackground(EngineDocument* document, int32_t style, int32_t colour1,
@@ -463,7 +469,8 @@ EFX_API int32_t EfxGetScriptLabel(EngineDocument* document, int32_t index, char*
  * drawn there, or the object itself outside any group), the front-most one (lowest
  * layer, then the one drawn last) when several overlap; -1 when there is none.
  * `rect` (when non-null) receives that object's rectangle as EfxGetObjectRect gives
- * it. Objects are hit by their drawn rectangles. */
+ * it. Objects are hit by their drawn rectangles (the bounding rectangle of what each
+ * instance drew), not by their pixels. */
 EFX_API int32_t EfxSelectObject(EngineDocument* document, int32_t x, int32_t y, EfxRect* rect);
 
 /* The rectangle object `index` covered in the frame the engine last drew, in window
@@ -512,7 +519,13 @@ EFX_API int32_t EfxSetRecipientType(EngineDocument* document, int32_t type);
  *  8. Wait's second value is kept in memory only.
  *  9. Deleting a record renumbers every reference to the records after it, and drops
  *     references to the record itself, in document and group scripts alike.
- * 10. Pictures made by EfxCreateObjectBitmap have their hot spot at (0, 0).
+ * 10. Pictures made by EfxCreateObjectBitmap have their hot spot at (0, 0); new texts
+ *     have no box, offset (0, 0) and alignment word 9.
+ * 11. Hit testing and object rectangles use each drawn instance's bounding rectangle in
+ *     window pixels, as the engine recorded it when it last drew the frame.
+ * 12. Getters and editors for layer, line width, mirror, colour, volumes and wait, the
+ *     text getter EfxGetObjectText and EfxSetScriptLabel complete the pairs the editor
+ *     needs (relayering, mirror toggling, text colour, restyling a text).
  */
 
 #endif /* ZIEDIT32_H */
