@@ -1,0 +1,96 @@
+// A self-playing program made by zinga-tool selfplay: run, it plays and leaves
+// nothing behind; damaged, it refuses to run.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "demo_animation.h"
+#include "run_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SelfPlayingProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = player_test::temporaryPath("selfplay-XXXXXX");
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        work = pattern;
+        fs::create_directory(work / "tmp");
+        animation = (work / "card.zga").string();
+        program = (work / "card.exe").string();
+        ASSERT_TRUE(player_test::saveDemoAnimation(animation, 20));
+    }
+    void TearDown() override { fs::remove_all(work); }
+
+    player_test::RunResult build() {
+        return player_test::runProgram(ZINGA_TOOL, {"selfplay", animation, program},
+                                       {"ZINGA_PROGRAM_DIR=" ZINGA_PROGRAM_FOLDER});
+    }
+    // Runs the program with a private TMPDIR, so that what it leaves there shows.
+    player_test::RunResult run() {
+        return player_test::runProgram(program, {},
+                                       {"TMPDIR=" + (work / "tmp").string(),
+                                        "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+    }
+    std::size_t leftInTmp() const {
+        return std::size_t(std::distance(fs::directory_iterator(work / "tmp"), {}));
+    }
+    void damageByteAt(std::uintmax_t offset) {
+        std::fstream file(program, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekg(std::streamoff(offset));
+        const char c = char(file.get());
+        file.seekp(std::streamoff(offset));
+        file.put(char(c ^ 0x5A));
+    }
+
+    fs::path work;
+    std::string animation;
+    std::string program;
+};
+
+TEST_F(SelfPlayingProgram, PlaysAndRemovesItsFolder) {
+    const auto made = build();
+    ASSERT_EQ(made.exitCode, 0) << made.errors;
+    const auto size = fs::file_size(program);
+    EXPECT_GT(size, fs::file_size(ZINGA_PROGRAM_FOLDER "/zinga-play"));
+    std::cout << "self-playing program: " << size << " bytes\n";
+
+    const auto result = run();
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_EQ(result.errors.find("damaged"), std::string::npos);
+    EXPECT_EQ(leftInTmp(), 0u);
+}
+
+TEST_F(SelfPlayingProgram, DamagedOrTruncatedProgramIsRefused) {
+    ASSERT_EQ(build().exitCode, 0);
+    const auto size = fs::file_size(program);
+    // In the runner's code, in the bundled files, in the directory, in the footer.
+    for (const std::uintmax_t offset : {size - size / 3, size - 200, size - 40, size - 2}) {
+        ASSERT_EQ(build().exitCode, 0);
+        damageByteAt(offset);
+        const auto result = run();
+        EXPECT_EQ(result.exitCode, 2) << "damage at " << offset;
+        EXPECT_NE(result.errors.find("damaged"), std::string::npos) << result.errors;
+        EXPECT_EQ(leftInTmp(), 0u);
+    }
+    ASSERT_EQ(build().exitCode, 0);
+    fs::resize_file(program, size - 100);
+    const auto truncated = run();
+    EXPECT_EQ(truncated.exitCode, 2);
+    EXPECT_NE(truncated.errors.find("damaged"), std::string::npos);
+}
+
+TEST_F(SelfPlayingProgram, ToolRefusesWhatCannotBePlayed) {
+    std::ofstream(animation, std::ios::trunc) << "not an animation";
+    const auto made = build();
+    EXPECT_EQ(made.exitCode, 1);
+    EXPECT_NE(made.errors.find("Invalid Zinga File"), std::string::npos) << made.errors;
+    EXPECT_FALSE(fs::exists(program));
+}
+
+} // namespace
