@@ -20,7 +20,15 @@ bool isGroup(const EngineDocument& document, std::size_t index) {
 } // namespace
 
 GroupStructure::GroupStructure(const EngineDocument& document)
-    : m_document(document), m_owner(document.objects.size(), -1) {
+    : m_document(document), m_owner(document.objects.size(), -1),
+      m_named(document.objects.size(), false) {
+    for (const auto& script : document.scripts) {
+        for (std::uint16_t object : script->objectIndices) {
+            if (object < m_named.size()) {
+                m_named[object] = true;
+            }
+        }
+    }
     for (std::size_t g = 0; g < document.objects.size(); ++g) {
         if (!isGroup(document, g)) {
             continue;
@@ -30,6 +38,9 @@ GroupStructure::GroupStructure(const EngineDocument& document)
                 // A group naming itself is no owner of itself.
                 if (member < m_owner.size() && member != g && m_owner[member] < 0) {
                     m_owner[member] = std::int32_t(g);
+                }
+                if (member < m_named.size()) {
+                    m_named[member] = true;
                 }
             }
         }
@@ -118,6 +129,10 @@ bool GroupStructure::standsForItem(std::size_t index) const {
         }
     }
     return false;
+}
+
+bool GroupStructure::isNamed(std::size_t index) const {
+    return index < m_named.size() && m_named[index];
 }
 
 const char* objectTypeWord(std::uint32_t typeTag) {

@@ -37,9 +37,13 @@ public:
     // Group objects themselves never stand for their item.
     bool standsForItem(std::size_t index) const;
 
+    // True when a document script or a group script names `index`.
+    bool isNamed(std::size_t index) const;
+
 private:
     const engine::EngineDocument& m_document;
     std::vector<std::int32_t> m_owner; // -1 = in no group
+    std::vector<bool> m_named;
 };
 
 // The type word of an object by its tag ("Group", "Sound", "Music", "Bitmap", ...).

@@ -146,6 +146,9 @@ const char* EfxGetObjectType(EngineDocument* document, int32_t index) {
         if (groups.owner(std::size_t(index)) && !groups.standsForItem(std::size_t(index))) {
             return "Group"; // a further member of an item's group
         }
+        if (isType(object, ObjectTypeTag::PALT) && !groups.isNamed(std::size_t(index))) {
+            return "Group"; // a palette only pictures refer to is no item
+        }
     } catch (const std::bad_alloc&) {
         return "";
     }

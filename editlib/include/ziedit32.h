@@ -141,8 +141,9 @@ EFX_API int32_t EfxGetScriptObjectIndex(EngineDocument* document, int32_t script
 EFX_API int32_t EfxGetScriptActionIndex(EngineDocument* document, int32_t script, int32_t n);
 
 /* The type word of object `index`, a static text ("" when the index is invalid):
- *   "Group"    a group object (GRUP), and every member of a group other than its
- *              first (see below)
+ *   "Group"    a group object (GRUP), every member of a group other than its
+ *              first (see below), and a palette (PALT) no script names (one that
+ *              only pictures refer to)
  *   "Sound"    WAVE        "Music"   MIDI        "Bitmap"  BITM    "Sprite"  SPRT
  *   "Text"     TEXT        "Shape"   SHAP        "Polygon" POLY    "Movie"   MOVY
  *   "Palette"  PALT        "Unknown" a record of no known type

@@ -82,6 +82,12 @@ TEST(EditTables, ObjectTypeWordsNameOneObjectPerItem) {
     EXPECT_STREQ(EfxGetObjectType(doc.get(), chars[0]), "Text");
     EXPECT_STREQ(EfxGetObjectType(doc.get(), chars[1]), "Group");
     EXPECT_STREQ(EfxGetObjectType(doc.get(), chars[2]), "Group");
+    // A palette only pictures refer to is no item; one a script shows is.
+    doc->objects.push_back(engine::createObject(doc.get(), fourCC("PALT")));
+    const int32_t palette = EfxGetObjectCount(doc.get()) - 1;
+    EXPECT_STREQ(EfxGetObjectType(doc.get(), palette), "Group");
+    EfxAddObjectToScript(doc.get(), EfxCreateNewScript(doc.get(), 0, 1), palette);
+    EXPECT_STREQ(EfxGetObjectType(doc.get(), palette), "Palette");
     EXPECT_STREQ(EfxGetObjectType(doc.get(), -1), "");
     EXPECT_STREQ(EfxGetObjectType(nullptr, 0), "");
 }
