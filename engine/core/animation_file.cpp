@@ -16,6 +16,7 @@
 #include "byte_order.h"
 #include "engine_document.h"
 #include "four_cc.h"
+#include "picture_conversion.h"
 #include "serialize_context.h"
 
 namespace engine {
@@ -55,6 +56,12 @@ void readStage(EngineDocument& doc, SerializeContext& ctx) {
         return;
     }
     doc.stage = StageHeader::fromBytes(header.first<StageHeader::kSize>());
+    // Playback allocates stage-sized frames: the stage obeys the picture limits.
+    if (doc.stage.width <= 0 || doc.stage.height <= 0 ||
+        std::size_t(doc.stage.width) > kMaxImageSide || std::size_t(doc.stage.height) > kMaxImageSide ||
+        std::size_t(doc.stage.width) * std::size_t(doc.stage.height) > kMaxImagePixels) {
+        refuse();
+    }
     doc.paletteNumber =
         std::uint16_t((doc.stage.flags & stage_flags::kPaletteNumberMask) >> stage_flags::kPaletteNumberShift);
     doc.stage.flags &= std::uint16_t(~stage_flags::kPaletteNumberMask);
@@ -205,6 +212,15 @@ void parsePlainStream(EngineDocument& doc, std::span<const std::uint8_t> plain) 
             refuse();
         }
         position = ctx.position;
+    }
+    // A stage header after the background chunk may have changed the stage size: the
+    // background image always has the final stage's size.
+    if (doc.backgroundKind != background_kind::kNone &&
+        doc.backgroundImage.size() != strideFor(std::size_t(doc.stage.width)) * std::size_t(doc.stage.height)) {
+        if (!allocateBackground(doc)) {
+            refuse();
+        }
+        makeBackground(doc);
     }
     checkIndices(doc);
 }

@@ -705,6 +705,26 @@ TEST(AnimationFileRead, BackgroundIsBuiltWhenRead) {
                             [](std::uint8_t v) { return v == 42; }));
 }
 
+TEST(AnimationFileRead, BackgroundFollowsALaterStageSize) {
+    Bytes plain = plainHeader();
+    Bytes back;
+    put16(back, 1);
+    append(back, {42, 0, 0, 0});
+    append(plain, chunk("BACK", back));
+    StageHeader stage;
+    stage.width = 10;
+    stage.height = 3;
+    const auto header = stage.toBytes();
+    append(plain, chunk("STAG", Bytes(header.begin(), header.end())));
+    auto doc = createDocument();
+    ASSERT_EQ(loadAnimation(*doc, plain), LoadError::None);
+    EXPECT_EQ(doc->backgroundImage.size(), strideFor(10) * 3);
+    EXPECT_EQ(doc->backgroundImage[0], 42);
+    // And what was loaded loads again.
+    auto again = createDocument();
+    EXPECT_EQ(loadAnimation(*again, saveAnimation(*doc)), LoadError::None);
+}
+
 // ---- refusals -------------------------------------------------------------------------------
 
 struct RefusalCase {
@@ -778,6 +798,15 @@ std::vector<RefusalCase> refusalCases() {
     put32(group, 0);
     append(group, {1, 2, 3});
     cases.push_back({"group record cut off", plainWith(chunk("GRUP", group)), LoadError::BadOrCorrupted});
+
+    for (const auto& [width, height] : std::vector<std::pair<int, int>>{{0, 480}, {640, -1}, {20000, 2}, {16384, 16384}}) {
+        StageHeader stage;
+        stage.width = std::int16_t(width);
+        stage.height = std::int16_t(height);
+        const auto header = stage.toBytes();
+        cases.push_back({"stage beyond the limits", plainWith(chunk("STAG", Bytes(header.begin(), header.end()))),
+                         LoadError::BadOrCorrupted});
+    }
 
     const Bytes plain = plainHeader("abc");
     cases.push_back({"wrapper too short for its promise", wrap(plain, std::uint32_t(plain.size() + 9)),

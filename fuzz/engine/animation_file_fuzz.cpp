@@ -1,0 +1,61 @@
+// Fuzz target: the whole animation file loader, over plain streams and over the
+// "CEFX" wrapper. The first input byte chooses: even bytes load the rest as it is
+// (plain, wrapped or garbage), odd bytes wrap the rest with zlib first so that the
+// fuzzer reaches the chunk parser behind a valid wrapper. A loaded document is written
+// back and loaded again, which must succeed.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+#include <zlib.h>
+
+#include "core/animation_file.h"
+#include "core/engine_document.h"
+
+namespace {
+
+std::vector<std::uint8_t> wrap(const std::uint8_t* data, std::size_t size) {
+    uLongf packedSize = compressBound(uLong(size));
+    std::vector<std::uint8_t> out(8 + packedSize);
+    const std::uint32_t length = std::uint32_t(size + 8);
+    out[0] = 'C';
+    out[1] = 'E';
+    out[2] = 'F';
+    out[3] = 'X';
+    for (int i = 0; i < 4; ++i) out[4 + std::size_t(i)] = std::uint8_t(length >> (8 * i));
+    compress2(out.data() + 8, &packedSize, data, uLong(size), 1);
+    out.resize(8 + packedSize);
+    return out;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    const engine::LoadOptions quiet{.reportErrors = false};
+    std::vector<std::uint8_t> input;
+    if (data[0] & 1) {
+        input = wrap(data + 1, size - 1);
+    } else {
+        input.assign(data + 1, data + size);
+    }
+    auto document = engine::createDocument();
+    if (engine::loadAnimation(*document, input, quiet) != engine::LoadError::None) {
+        if (!document->objects.empty() || !document->scripts.empty()) {
+            std::abort(); // a refused file must leave the document cleared
+        }
+        return 0;
+    }
+    const std::vector<std::uint8_t> saved = engine::saveAnimation(*document);
+    auto again = engine::createDocument();
+    if (engine::loadAnimation(*again, saved, quiet) != engine::LoadError::None ||
+        again->objects.size() != document->objects.size() ||
+        again->actions.size() != document->actions.size() ||
+        again->scripts.size() != document->scripts.size()) {
+        std::abort(); // what the engine writes it must read back
+    }
+    return 0;
+}
