@@ -12,7 +12,6 @@ namespace {
 // reach about 2^100, beyond 64 bits.
 __extension__ typedef __int128 Wide;
 
-constexpr Wide kWideHuge = Wide(1) << 100; // "unbounded" in span solving
 
 // Wider pens are drawn this wide (keeps the wide-line products below 2^100).
 constexpr std::int32_t kMaxPenWidth = 65535;
@@ -146,19 +145,96 @@ void thinLine(const Canvas& canvas, Point32 from, Point32 to, std::uint8_t colou
 // segment. Doubled coordinates keep everything integral: endpoints (2x, 2y), sample
 // points (2x + o, 2y + o) with o = 1 for even widths, radius w.
 
+// Integer helpers for both 64-bit and 128-bit arithmetic (b > 0).
+template <class T> T floorDivT(T a, T b) {
+    T q = a / b;
+    if ((a % b) != 0 && a < 0) {
+        --q;
+    }
+    return q;
+}
+template <class T> T ceilDivT(T a, T b) {
+    T q = a / b;
+    if ((a % b) != 0 && a > 0) {
+        ++q;
+    }
+    return q;
+}
+template <class T> T isqrtT(T n) {
+    if constexpr (sizeof(T) > 8) {
+        return isqrt(n);
+    } else {
+        if (n <= 0) {
+            return 0;
+        }
+        T r = T(std::sqrt(double(n)));
+        while (r > 0 && r * r > n) {
+            --r;
+        }
+        while ((r + 1) * (r + 1) <= n) {
+            ++r;
+        }
+        return r;
+    }
+}
+
 // Solves lo <= alpha * u <= hi for integer u; returns [first, last] (maybe empty).
-struct WideRange {
-    Wide first;
-    Wide last;
-};
-WideRange solveLinear(Wide alpha, Wide lo, Wide hi) {
+// `huge` stands for "unbounded".
+template <class T> std::pair<T, T> solveLinear(T alpha, T lo, T hi, T huge) {
     if (alpha == 0) {
-        return lo <= 0 && 0 <= hi ? WideRange{-kWideHuge, kWideHuge} : WideRange{1, 0};
+        return lo <= 0 && 0 <= hi ? std::pair<T, T>{-huge, huge} : std::pair<T, T>{1, 0};
     }
     if (alpha > 0) {
-        return {ceilDiv(lo, alpha), floorDiv(hi, alpha)};
+        return {ceilDivT(lo, alpha), floorDivT(hi, alpha)};
     }
-    return {ceilDiv(-hi, -alpha), floorDiv(-lo, -alpha)};
+    return {ceilDivT(-hi, -alpha), floorDivT(-lo, -alpha)};
+}
+
+// The rows of a wide line in integer type T (int64 when every product fits, else
+// 128 bits); same results either way.
+template <class T>
+void wideLineRows(const Canvas& canvas, T ax, T ay, T bx, T by, T w, T o, T crossLimit,
+                  std::int64_t yFirst, std::int64_t yLast, std::uint8_t colour) {
+    const T huge = T(1) << (sizeof(T) > 8 ? 100 : 60); // "unbounded" in span solving
+    const T w2 = w * w;
+    const T dx = bx - ax, dy = by - ay;
+    const T length2 = dx * dx + dy * dy;
+    for (std::int64_t y = yFirst; y <= yLast; ++y) {
+        const T sy = T(2) * y + o;
+        T lo = huge;
+        T hi = -huge;
+        auto disc = [&](T cx, T cy) {
+            const T v = sy - cy;
+            const T room = w2 - v * v;
+            if (room > 0) {
+                const T k = isqrtT(room - 1);
+                lo = std::min(lo, cx - k);
+                hi = std::max(hi, cx + k);
+            }
+        };
+        disc(ax, ay);
+        disc(bx, by);
+        if (length2 > 0) {
+            // u = sx - ax, v = sy - ay; 0 <= dx u + dy v <= |d|^2, |dx v - dy u| <= limit
+            const T v = sy - ay;
+            const auto along = solveLinear(dx, -dy * v, length2 - dy * v, huge);
+            const auto across = solveLinear(dy, dx * v - crossLimit, dx * v + crossLimit, huge);
+            const T first = std::max(along.first, across.first);
+            const T last = std::min(along.second, across.second);
+            if (first <= last) {
+                lo = std::min(lo, ax + first);
+                hi = std::max(hi, ax + last);
+            }
+        }
+        if (lo > hi) {
+            continue;
+        }
+        const T xFirst = ceilDivT(lo - o, T(2));
+        const T xLast = floorDivT(hi - o, T(2));
+        if (xFirst <= xLast) {
+            canvas.fillSpan(y, clampTo64(Wide(xFirst)), clampTo64(Wide(xLast)) + 1, colour);
+        }
+    }
 }
 
 void wideLine(const Canvas& canvas, Point32 from, Point32 to, std::int32_t width,
@@ -169,13 +245,12 @@ void wideLine(const Canvas& canvas, Point32 from, Point32 to, std::int32_t width
     }
     const Wide o = width % 2 == 0 ? 1 : 0;
     const Wide w = width;
-    const Wide w2 = w * w;
     const Wide ax = Wide(2) * from.x, ay = Wide(2) * from.y;
     const Wide bx = Wide(2) * to.x, by = Wide(2) * to.y;
     const Wide dx = bx - ax, dy = by - ay;
     const Wide length2 = dx * dx + dy * dy;
     // |cross| < w * |d|  <=>  |cross| <= isqrt(w^2 |d|^2 - 1)
-    const Wide crossLimit = length2 > 0 ? isqrt(w2 * length2 - 1) : 0;
+    const Wide crossLimit = length2 > 0 ? isqrt(w * w * length2 - 1) : 0;
 
     // Rows whose sample lies strictly within w of the segment's row range.
     const Wide rowLo = std::min(ay, by) - w + 1;
@@ -184,42 +259,19 @@ void wideLine(const Canvas& canvas, Point32 from, Point32 to, std::int32_t width
         std::max<std::int64_t>(clip.top, clampTo64(ceilDiv(rowLo - o, 2)));
     const std::int64_t yLast =
         std::min<std::int64_t>(clip.bottom - 1, clampTo64(floorDiv(rowHi - o, 2)));
-
-    for (std::int64_t y = yFirst; y <= yLast; ++y) {
-        const Wide sy = Wide(2) * y + o;
-        Wide lo = kWideHuge;
-        Wide hi = -kWideHuge;
-        auto disc = [&](Wide cx, Wide cy) {
-            const Wide v = sy - cy;
-            const Wide room = w2 - v * v;
-            if (room > 0) {
-                const Wide k = isqrt(room - 1);
-                lo = std::min(lo, cx - k);
-                hi = std::max(hi, cx + k);
-            }
-        };
-        disc(ax, ay);
-        disc(bx, by);
-        if (length2 > 0) {
-            // u = sx - ax, v = sy - ay; 0 <= dx u + dy v <= |d|^2, |dx v - dy u| <= limit
-            const Wide v = sy - ay;
-            const WideRange along = solveLinear(dx, -dy * v, length2 - dy * v);
-            const WideRange across = solveLinear(dy, dx * v - crossLimit, dx * v + crossLimit);
-            const Wide first = std::max(along.first, across.first);
-            const Wide last = std::min(along.last, across.last);
-            if (first <= last) {
-                lo = std::min(lo, ax + first);
-                hi = std::max(hi, ax + last);
-            }
-        }
-        if (lo > hi) {
-            continue;
-        }
-        const Wide xFirst = ceilDiv(lo - o, 2);
-        const Wide xLast = floorDiv(hi - o, 2);
-        if (xFirst <= xLast) {
-            canvas.fillSpan(y, clampTo64(xFirst), clampTo64(xLast) + 1, colour);
-        }
+    if (yFirst > yLast) {
+        return;
+    }
+    // 64 bits suffice when the doubled coordinates stay below 2^22 and the width below
+    // 2^12: every per-row product then stays below 2^58 (rows are clip rows, < 2^31).
+    const Wide small = Wide(1) << 22;
+    const auto fits = [&](Wide v) { return v > -small && v < small; };
+    if (fits(ax) && fits(ay) && fits(bx) && fits(by) && w < (1 << 12)) {
+        wideLineRows<std::int64_t>(canvas, std::int64_t(ax), std::int64_t(ay), std::int64_t(bx),
+                                   std::int64_t(by), std::int64_t(w), std::int64_t(o),
+                                   std::int64_t(crossLimit), yFirst, yLast, colour);
+    } else {
+        wideLineRows<Wide>(canvas, ax, ay, bx, by, w, o, crossLimit, yFirst, yLast, colour);
     }
 }
 
@@ -329,7 +381,12 @@ Range ellipseRow(const EllipseBox& box, std::int64_t y) {
     }
     Wide k; // largest |X| with X^2 B^2 + Y^2 A^2 <= A^2 B^2
     const Wide limit = Wide(1) << 31;
-    if (a < limit && b < limit) {
+    if (a < (1 << 15) && b < (1 << 15)) {
+        // Everything below 2^60: plain 64-bit arithmetic.
+        const std::int64_t a64 = std::int64_t(a), b64 = std::int64_t(b);
+        const std::int64_t y64 = std::int64_t(sampleY);
+        k = isqrtT<std::int64_t>(a64 * a64 * (b64 * b64 - y64 * y64) / (b64 * b64));
+    } else if (a < limit && b < limit) {
         k = isqrt(a * a * (b * b - sampleY * sampleY) / (b * b));
     } else {
         // Boxes wider than 2^31 pixels: close enough in floating point.

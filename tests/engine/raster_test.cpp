@@ -234,6 +234,27 @@ TEST(RasterWideLine, WideLinesIncludeTheirEndPointsAndAreSymmetricUnderReversal)
     }
 }
 
+TEST(RasterWideLine, FarAwayEndPointsGiveTheSamePixelsAsNearOnes) {
+    // The same infinite-looking lines once with end points just outside the view and
+    // once with end points millions of pixels away (128-bit arithmetic).
+    const int far = 1 << 24;
+    const std::pair<Point32, Point32> pairs[][2] = {
+        {{{-100, -100}, {100, 100}}, {{-far, -far}, {far, far}}},
+        {{{-100, 5}, {100, 5}}, {{-far, 5}, {far, 5}}},
+        {{{-96, -40}, {104, 60}}, {{-2 * far + 4, -far + 10}, {2 * far + 4, far + 10}}},
+    };
+    for (int width : {2, 3, 6}) {
+        for (const auto& pair : pairs) {
+            SCOPED_TRACE(::testing::Message() << pair[1].first << " width " << width);
+            Image nearLine(16, 16), farLine(16, 16);
+            drawLine(nearLine.canvas(), pair[0].first, pair[0].second, pen(1, width));
+            drawLine(farLine.canvas(), pair[1].first, pair[1].second, pen(1, width));
+            EXPECT_GT(nearLine.count(1), 0);
+            EXPECT_EQ(nearLine.grid(), farLine.grid());
+        }
+    }
+}
+
 TEST(RasterWideLine, ZeroLengthWideLineIsARoundDot) {
     Image image(9, 9);
     drawLine(image.canvas(), {4, 4}, {4, 4}, pen(1, 5));
