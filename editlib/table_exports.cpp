@@ -87,6 +87,12 @@ bool removeReference(std::vector<std::uint16_t>& references, std::int32_t n) {
 }
 
 
+bool isOwnedScript(EngineDocument& document, const EngineScript* script) {
+    bool owned = false;
+    forEachScript(document, [&](EngineScript& candidate) { owned = owned || &candidate == script; });
+    return owned;
+}
+
 } // namespace
 
 extern "C" {
@@ -409,6 +415,10 @@ int32_t EfxDeleteScriptAction(EngineDocument* document, int32_t script, int32_t 
 int32_t EfxAddObjectGroupScript(EngineObject* group, EngineScript* script) {
     if (!isType(group, ObjectTypeTag::GRUP) || !script ||
         group->groupScripts.size() >= engine::kMaxRecords) {
+        return -1;
+    }
+    // A script some list already owns would be freed twice.
+    if (group->document && isOwnedScript(*group->document, script)) {
         return -1;
     }
     for (const auto& existing : group->groupScripts) {

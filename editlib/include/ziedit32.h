@@ -276,8 +276,8 @@ EFX_API int32_t EfxDeleteScriptAction(EngineDocument* document, int32_t script, 
 /* Group scripts. EfxAddObjectGroupScript appends `script` (from EfxCreateScript, in
  * no list yet) to the group's own timeline: the group then owns it and frees it; the
  * index of the new group script is returned, -1 (and the caller still owns the
- * script) when `group` is not a group or `script` is null or already a group script
- * of it. EfxGetObjectGroupScriptCount gives the number (0 when not a group),
+ * script) when `group` is not a group, or `script` is null or already owned (a
+ * script or group script of the group's document). EfxGetObjectGroupScriptCount gives the number (0 when not a group),
  * EfxGetObjectGroupScript the n-th (null when out of range), and
  * EfxDeleteObjectGroupScript frees the n-th, shifting later ones down (1, or 0). */
 EFX_API int32_t EfxAddObjectGroupScript(EngineObject* group, EngineScript* script);

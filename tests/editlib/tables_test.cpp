@@ -126,6 +126,8 @@ TEST(EditTables, GroupScriptsAreOwnedByTheGroup) {
     EXPECT_EQ(EfxAddObjectGroupScript(g, first), 0);
     EXPECT_EQ(EfxAddObjectGroupScript(g, second), 1);
     EXPECT_EQ(EfxAddObjectGroupScript(g, second), -1); // already the group's
+    const int32_t documentScript = EfxCreateNewScript(doc.get(), 0, 1);
+    EXPECT_EQ(EfxAddObjectGroupScript(g, EfxGetScript(doc.get(), documentScript)), -1);
     EXPECT_EQ(EfxGetObjectGroupScriptCount(g), 2);
     EXPECT_EQ(EfxGetObjectGroupScript(g, 1), second);
     EXPECT_EQ(EfxAddScriptObject(doc.get(), second, shape), 1);
