@@ -172,6 +172,24 @@ EFX_API uint32_t EfxGetCurTime(const EngineDocument* document);
  * every sound, music and movie notification. */
 EFX_API void EfxCloseMidi(void);
 
+/* The playback window (libZingaQt; needs a QApplication). `ownerWindow` is the QWidget
+ * the window lives in and that receives the engine's messages (0x400-0x403) as posted
+ * events, or null for a window of its own. `position` (in the owner's coordinates)
+ * and `size` point to two 32-bit values each; null, or 0x80000000 in both, means the
+ * default (centred on the screen; stage size x global scale / 100). Opens and shows
+ * the window; returns 1, or 0 when it cannot. */
+EFX_API int32_t EfxOpenPlaybackWindow(EngineDocument* document, void* ownerWindow,
+                                      const int32_t* position, const int32_t* size);
+/* Destroys the document's playback window, if any, and forgets it. */
+EFX_API void EfxClosePlaybackWindow(EngineDocument* document);
+/* The document's playback window (a QWidget*), or null. */
+EFX_API void* EfxGetPlaybackWindow(const EngineDocument* document);
+/* While paused with a window and a running frame interval: copies the 256 playing-
+ * palette entries (red, green, blue, flags; 1024 bytes) to `palette` and the current
+ * frame (client height rows of stride bytes, stride = width rounded up to 4, bottom
+ * row first) to `pixels`. Otherwise does nothing. */
+EFX_API void EfxGetBitmap(EngineDocument* document, uint8_t* pixels, uint8_t* palette);
+
 #ifdef __cplusplus
 } /* extern "C" */
 #endif

@@ -1,0 +1,177 @@
+// The Qt playback window: geometry, painting, input and the messages its owner gets.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTest>
+#include <QWidget>
+
+#include <vector>
+
+#include "core/engine_document.h"
+#include "core/playback_clock.h"
+#include "engine_message_event.h"
+#include "host/sound_device.h"
+#include "zinga32.h"
+
+using namespace engine;
+
+namespace {
+
+// An owner window that records the engine messages posted to it.
+class RecordingOwner : public QWidget {
+public:
+    struct Received {
+        std::uint32_t message;
+        std::uintptr_t wParam;
+        std::intptr_t lParam;
+    };
+    std::vector<Received> received;
+
+protected:
+    void customEvent(QEvent* event) override {
+        if (event->type() == qt::EngineMessageEvent::eventType()) {
+            const auto* m = static_cast<qt::EngineMessageEvent*>(event);
+            received.push_back({m->message(), m->wParam(), m->lParam()});
+        }
+    }
+};
+
+class QtPlaybackWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        document = EfxCreate();
+        document->backgroundImage.assign(640 * 480, 77);
+        owner.resize(800, 600);
+        owner.show();
+    }
+    void TearDown() override {
+        EfxClosePlaybackWindow(document);
+        EfxDestroy(document);
+    }
+    QWidget* window() { return static_cast<QWidget*>(EfxGetPlaybackWindow(document)); }
+    // Lets posted events and timers run for `ms` milliseconds.
+    static void pump(int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+    }
+    bool ownerGot(std::uint32_t message) const {
+        for (const auto& r : owner.received) {
+            if (r.message == message) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    RecordingOwner owner;
+    EngineDocument* document = nullptr;
+};
+
+TEST_F(QtPlaybackWindow, OpensWithTheStageSizeInsideItsOwner) {
+    EXPECT_EQ(window(), nullptr);
+    const int32_t position[2] = {10, 20};
+    ASSERT_EQ(EfxOpenPlaybackWindow(document, &owner, position, nullptr), 1);
+    QWidget* w = window();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->parentWidget(), &owner);
+    EXPECT_EQ(w->geometry(), QRect(10, 20, 640, 480));
+    EXPECT_EQ(w->windowTitle(), "Stage");
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(document->clientWidth, 640);
+    EfxClosePlaybackWindow(document);
+    EXPECT_EQ(window(), nullptr);
+}
+
+TEST_F(QtPlaybackWindow, HalfSizeAndDefaultsMarker) {
+    const int32_t defaults[2] = {int32_t(0x80000000u), int32_t(0x80000000u)};
+    const int32_t size[2] = {320, 240};
+    ASSERT_EQ(EfxOpenPlaybackWindow(document, &owner, defaults, size), 1);
+    EXPECT_EQ(window()->size(), QSize(320, 240));
+    EXPECT_EQ(document->columnSteps.size(), 320u);
+    EfxStartPlayback(document);
+    EXPECT_EQ(document->displayScale, 50);
+}
+
+TEST_F(QtPlaybackWindow, PaintsTheFrameInThePlayingPalette) {
+    ASSERT_EQ(EfxOpenPlaybackWindow(document, &owner, nullptr, nullptr), 1);
+    EfxStartPlayback(document);
+    pump(200);
+    const QImage shot = window()->grab().toImage();
+    const auto& entry = document->playingPalette[77];
+    EXPECT_EQ(shot.pixel(5, 5), qRgb(entry.red, entry.green, entry.blue));
+    EXPECT_EQ(shot.pixel(600, 400), qRgb(entry.red, entry.green, entry.blue));
+}
+
+TEST_F(QtPlaybackWindow, RightClickEnterAndPointerReachTheEngineAndOwner) {
+    ASSERT_EQ(EfxOpenPlaybackWindow(document, &owner, nullptr, nullptr), 1);
+    EfxStartPlayback(document);
+    QTest::mouseClick(window(), Qt::RightButton, {}, QPoint(5, 5));
+    QTest::mouseMove(window(), QPoint(30, 40));
+    pump(50);
+    ASSERT_TRUE(ownerGot(0x400));
+    EXPECT_TRUE(ownerGot(0x403));
+    for (const auto& r : owner.received) {
+        if (r.message == 0x400) {
+            EXPECT_EQ(r.lParam, reinterpret_cast<std::intptr_t>(document));
+        }
+    }
+    document->conditionFlags = 0;
+    QTest::keyClick(window(), Qt::Key_A);
+    EXPECT_EQ(document->conditionFlags, 0u);
+    QTest::keyClick(window(), Qt::Key_Return);
+    EXPECT_EQ(document->conditionFlags & 2u, 2u);
+    QTest::mouseClick(window(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(document->conditionFlags & 4u, 4u);
+}
+
+TEST_F(QtPlaybackWindow, MediaNotificationsArriveAsPostedEvents) {
+    ASSERT_EQ(EfxOpenPlaybackWindow(document, &owner, nullptr, nullptr), 1);
+    document->conditionFlags = 0;
+    QCoreApplication::postEvent(window(),
+                                new qt::EngineMessageEvent(host::kWaveDoneMessage, 0, 0));
+    pump(20);
+    EXPECT_EQ(document->conditionFlags, 8u);
+}
+
+TEST_F(QtPlaybackWindow, EndOfANonLoopingAnimationTellsTheOwnerOnce) {
+    document->stage.flags &= std::uint16_t(~stage_flags::kLoop);
+    ASSERT_EQ(EfxOpenPlaybackWindow(document, &owner, nullptr, nullptr), 1);
+    EfxStartPlayback(document); // no scripts: the last frame is 0
+    pump(300);
+    int ends = 0;
+    for (const auto& r : owner.received) {
+        ends += r.message == 0x400;
+    }
+    EXPECT_EQ(ends, 1);
+}
+
+TEST_F(QtPlaybackWindow, GetBitmapOnlyWhilePaused) {
+    ASSERT_EQ(EfxOpenPlaybackWindow(document, &owner, nullptr, nullptr), 1);
+    std::vector<std::uint8_t> pixels(640 * 480, 1);
+    std::vector<std::uint8_t> palette(1024, 0);
+    EfxStartPlayback(document);
+    EfxGetBitmap(document, pixels.data(), palette.data());
+    EXPECT_EQ(pixels[0], 1); // playing: untouched
+    EfxPausePlayback(document);
+    EfxGetBitmap(document, pixels.data(), palette.data());
+    EXPECT_EQ(pixels[0], 77);
+    EXPECT_EQ(palette[77 * 4], document->playingPalette[77].red);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
+                                                                     : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("SDL_AUDIODRIVER", "dummy");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
