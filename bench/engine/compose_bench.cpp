@@ -76,6 +76,7 @@ std::unique_ptr<EngineDocument> busyDocument() {
         fillPicture(o, 80 + (i % 5) * 10, 60 + (i % 3) * 10, i);
         if (sprite) {
             o.firstFrameImage = o.data;
+            o.palette = builtinPalette(0); // loaded into the playing palette when shown
         }
         ObjectInstance& inst = show(o, 40 + (i * 97) % 560, 40 + (i * 53) % 400, i % 20);
         o.ops.setScale(o, std::int16_t(scales[i % 6]));
