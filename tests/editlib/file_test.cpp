@@ -237,6 +237,18 @@ TEST_F(EditFile, AMalformedFileLeavesTheDocumentCleared) {
     EXPECT_FALSE(host.texts.empty()); // the loader told the user
 }
 
+TEST_F(EditFile, TheRecipientTypeTravelsWithTheRecipients) {
+    Document doc = richDocument();
+    doc->firstRecipient = "ann@example.org";
+    doc->recipients = {"bob@example.org"};
+    ASSERT_EQ(EfxSetRecipientType(doc.get(), 1), 1);
+    const std::string file = path("card.zga");
+    ASSERT_EQ(EfxSaveFile(doc.get(), file.c_str()), 1);
+    Document reopened = newDocument();
+    ASSERT_EQ(EfxOpenFile(reopened.get(), file.c_str()), 1);
+    EXPECT_EQ(reopened->recipientType, 1);
+}
+
 TEST_F(EditFile, OpeningAMissingFileFailsAndClears) {
     Document doc = richDocument();
     EXPECT_EQ(EfxOpenFile(doc.get(), path("missing.zga").c_str()), 0);

@@ -205,6 +205,16 @@ TEST(EditTables, DeleteRefusesBadArguments) {
         EXPECT_EQ(EfxDeleteScript(doc.get(), index), 0);
     }
     EXPECT_EQ(EfxDeleteObject(nullptr, 0), 0);
+    EXPECT_EQ(EfxGetObject(doc.get(), -1), nullptr);
+    EXPECT_EQ(EfxGetObject(doc.get(), 1), nullptr);
+    EXPECT_EQ(EfxGetAction(doc.get(), 0), nullptr);
+    EXPECT_EQ(EfxGetScript(doc.get(), 0), nullptr);
+    EXPECT_EQ(EfxGetObject(nullptr, 0), nullptr);
+    EXPECT_EQ(EfxGetObjectCount(nullptr), 0);
+    EXPECT_EQ(EfxGetActionCount(nullptr), 0);
+    EXPECT_EQ(EfxGetScriptCount(nullptr), 0);
+    EXPECT_EQ(EfxGetScriptObjectCount(nullptr, 0), 0);
+    EXPECT_EQ(EfxGetObjectBitmapDimensions(nullptr, 0, nullptr, nullptr), 0);
     EXPECT_EQ(EfxGetObjectCount(doc.get()), 1);
 }
 
