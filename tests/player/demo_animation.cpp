@@ -5,7 +5,9 @@
 #include "core/engine_action.h"
 #include "core/engine_object.h"
 #include "core/engine_script.h"
+#include "core/flic_decoder.h"
 #include "core/four_cc.h"
+#include "core/palette.h"
 
 namespace player_test {
 
@@ -35,6 +37,54 @@ void addScript(EngineDocument& d, int frames, std::uint16_t object, int action) 
         script->actionIndices.push_back(std::uint16_t(action));
     }
     d.scripts.push_back(std::move(script));
+}
+
+void put16(std::vector<std::uint8_t>& out, unsigned v) {
+    out.push_back(std::uint8_t(v));
+    out.push_back(std::uint8_t(v >> 8));
+}
+void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+
+// FLIC frame chunks of a side x side square whose colour changes every frame: each
+// frame carries the engine palette (a 256-colour chunk) and the image (byte runs).
+std::vector<std::uint8_t> spriteFrames(int side, std::initializer_list<std::uint8_t> colours) {
+    const Palette palette = builtinPalette(0);
+    std::vector<std::uint8_t> out;
+    for (const std::uint8_t colour : colours) {
+        std::vector<std::uint8_t> colourChunk;
+        put16(colourChunk, 1); // one packet: skip 0, all 256 entries
+        colourChunk.push_back(0);
+        colourChunk.push_back(0);
+        for (const auto& entry : palette) {
+            colourChunk.push_back(entry.red);
+            colourChunk.push_back(entry.green);
+            colourChunk.push_back(entry.blue);
+        }
+        std::vector<std::uint8_t> runs;
+        for (int y = 0; y < side; ++y) {
+            runs.push_back(1);                  // packets on the line (not relied on)
+            runs.push_back(std::uint8_t(side)); // repeat the next byte `side` times
+            runs.push_back(colour);
+        }
+        const std::uint32_t frameSize = 16 + (6 + std::uint32_t(colourChunk.size())) +
+                                        (6 + std::uint32_t(runs.size()));
+        put32(out, frameSize);
+        put16(out, kFlicFrameType);
+        put16(out, 2);
+        for (int i = 0; i < 8; ++i) {
+            out.push_back(0);
+        }
+        put32(out, 6 + std::uint32_t(colourChunk.size()));
+        put16(out, 4); // 256-level colour
+        out.insert(out.end(), colourChunk.begin(), colourChunk.end());
+        put32(out, 6 + std::uint32_t(runs.size()));
+        put16(out, 15); // byte runs
+        out.insert(out.end(), runs.begin(), runs.end());
+    }
+    return out;
 }
 
 } // namespace
@@ -73,6 +123,17 @@ std::unique_ptr<EngineDocument> demoAnimation(int frames) {
     d->actions.push_back(std::move(colour));
     addScript(*d, frames, shapeIndex, int(d->actions.size() - 1));
     d->scripts.back()->actionIndices.push_back(addPosition(*d, 500, 360));
+
+    auto sprite = createObject(d.get(), fourCC("SPRT"));
+    sprite->width = 24;
+    sprite->height = 24;
+    sprite->frameCount = 3;
+    sprite->hotSpotX = 12;
+    sprite->hotSpotY = 12;
+    sprite->data = spriteFrames(24, {150, 180, 210});
+    decodeSprite(*sprite);
+    const auto spriteIndex = addObject(*d, std::move(sprite));
+    addScript(*d, frames, spriteIndex, addPosition(*d, 150, 380));
 
     auto sound = createObject(d.get(), fourCC("WAVE"));
     sound->waveFormat = {1, 1, 11025, 11025, 1, 8};
