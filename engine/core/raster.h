@@ -190,6 +190,7 @@ void drawLine(const Canvas& canvas, Point32 from, Point32 to, const Pen& pen);
 void drawPolyline(const Canvas& canvas, std::span<const Point32> points, const Pen& pen);
 
 // Even-odd fill of the polygon with the brush, then its closed outline with the pen.
+// Fewer than 3 points: drawn as drawPolyline (two points: one line; no fill).
 void drawPolygon(const Canvas& canvas, std::span<const Point32> points, const Pen& pen,
                  const Brush& brush);
 

@@ -29,9 +29,9 @@
 //        |  descent
 //        v  "down" of the text (e - 90 degrees)
 //
-// Not thread-safe against concurrent use from several threads (the engine draws
-// on one thread); the cache itself is guarded so that independent fonts may be
-// created from any thread.
+// Thread safety: one internal lock serialises every use of FreeType, fontconfig and
+// the caches, so fonts may be made, measured and drawn from any thread (the engine
+// itself draws on one).
 
 #include <array>
 #include <cstdint>
