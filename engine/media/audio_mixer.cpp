@@ -34,8 +34,13 @@ AudioMixer::AudioMixer(NotifyPoster poster, int sampleRate)
     }
     std::fprintf(stderr, "zinga: no sound output (%s); playing silently\n", SDL_GetError());
     // The silent driver keeps the pace of real output, so sounds still end on time.
-    if (SDL_AudioInit("dummy") == 0 && openOutput(nullptr)) {
-        return;
+    if (SDL_AudioInit("dummy") == 0) {
+        m_silentDriver = true;
+        if (openOutput(nullptr)) {
+            return;
+        }
+        SDL_AudioQuit();
+        m_silentDriver = false;
     }
     startClockThread();
 }
@@ -43,7 +48,11 @@ AudioMixer::AudioMixer(NotifyPoster poster, int sampleRate)
 AudioMixer::~AudioMixer() {
     if (m_sdlDevice != 0) {
         SDL_CloseAudioDevice(m_sdlDevice);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (m_silentDriver) {
+            SDL_AudioQuit();
+        } else {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
     }
     if (m_clock.joinable()) {
         m_clockRunning = false;

@@ -61,6 +61,7 @@ private:
     NotifyPoster m_poster;
     int m_rate;
     bool m_audible = false;
+    bool m_silentDriver = false; // the dummy driver started by us, without the subsystem
     std::uint32_t m_sdlDevice = 0;
     std::thread m_clock; // stands in for the audio thread when no output opens at all
     std::atomic<bool> m_clockRunning{false};

@@ -207,6 +207,23 @@ TEST(MediaOutput, DiskDriverReceivesTheMixedSound) {
     std::remove(raw.c_str());
 }
 
+TEST(MediaOutput, WithoutAudioOutputSoundsStillEndOnTime) {
+    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    Mailbox box;
+    {
+        media::MediaOutput output(box.poster());
+        EXPECT_FALSE(output.audible());
+        host::SoundDevice& sound = *host::soundDevice();
+        ASSERT_NE(sound.open(kMono8, &token), 0u);
+        sound.write(media_test::squareWave(0.2));
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(box.waitFor(host::kWaveDoneMessage, 5s));
+        EXPECT_GE(std::chrono::steady_clock::now() - start, 150ms);
+        sound.close();
+    }
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
 // Records the child windows and frames the movie player asks for.
 class RecordingScreen : public media::MovieScreen {
 public:
