@@ -3,8 +3,8 @@
 // Argument checks shared by the C exports: every export turns a null handle or an
 // index outside its table into its failure value through these.
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 

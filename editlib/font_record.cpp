@@ -12,8 +12,7 @@ constexpr std::int32_t kDefaultPointSize = 12;
 constexpr const char* kDefaultFace = "Modern";
 
 std::int32_t pixelsPerInchOf(const engine::EngineObject& text) {
-    return text.screenPixelsPerInch > 0 ? text.screenPixelsPerInch
-                                        : engine::screenPixelsPerInch();
+    return text.screenPixelsPerInch > 0 ? text.screenPixelsPerInch : engine::screenPixelsPerInch();
 }
 
 } // namespace

@@ -143,8 +143,8 @@ std::unique_ptr<EngineScript> cloneScript(const EngineScript& s) {
     return copy;
 }
 
-std::optional<std::size_t> copyObjectItem(EngineDocument& destination,
-                                          const EngineDocument& source, std::size_t index) {
+std::optional<std::size_t> copyObjectItem(EngineDocument& destination, const EngineDocument& source,
+                                          std::size_t index) {
     if (index >= source.objects.size()) {
         return std::nullopt;
     }

@@ -23,7 +23,6 @@ std::unique_ptr<engine::EngineScript> cloneScript(const engine::EngineScript& sc
 // or the plain object). Nothing is added when the item does not fit or memory runs
 // out. `source` may be `destination`.
 std::optional<std::size_t> copyObjectItem(engine::EngineDocument& destination,
-                                          const engine::EngineDocument& source,
-                                          std::size_t index);
+                                          const engine::EngineDocument& source, std::size_t index);
 
 } // namespace editlib

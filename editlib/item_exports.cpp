@@ -18,15 +18,15 @@ using engine::ObjectTypeTag;
 
 namespace {
 
-template <class T>
-void put(T* out, T value) {
+template <class T> void put(T* out, T value) {
     if (out) {
         *out = value;
     }
 }
 
-bool in16(std::int64_t value) { return inRange(value, -32768, 32767); }
-
+bool in16(std::int64_t value) {
+    return inRange(value, -32768, 32767);
+}
 
 // `value` scaled by newValue / oldValue, rounded to nearest and kept 16-bit positive.
 std::int16_t scaledLike(std::int16_t value, std::int32_t newValue, std::int32_t oldValue) {
@@ -245,8 +245,7 @@ int32_t EfxGetActionPath(EngineAction* action, int32_t* points, int32_t maxPoint
 
 // ---- texts -----------------------------------------------------------------------------------
 
-int32_t EfxGetObjectText(EngineObject* object, char* text, int32_t size,
-                         EfxFontDescription* font) {
+int32_t EfxGetObjectText(EngineObject* object, char* text, int32_t size, EfxFontDescription* font) {
     if (!isType(object, ObjectTypeTag::TEXT) || size < 0) {
         return -1;
     }
@@ -259,8 +258,7 @@ int32_t EfxGetObjectText(EngineObject* object, char* text, int32_t size,
     return std::int32_t(std::min<std::size_t>(object->text.size(), INT32_MAX));
 }
 
-int32_t EfxEditObjectText(EngineObject* object, const char* text,
-                          const EfxFontDescription* font) {
+int32_t EfxEditObjectText(EngineObject* object, const char* text, const EfxFontDescription* font) {
     if (!isType(object, ObjectTypeTag::TEXT)) {
         return 0;
     }
@@ -316,8 +314,8 @@ int32_t EfxGetObjectShape(EngineObject* object, int32_t* kind, int32_t* width, i
 }
 
 int32_t EfxEditObjectShape(EngineObject* object, int32_t kind, int32_t width, int32_t height) {
-    if (!isType(object, ObjectTypeTag::SHAP) || !inRange(kind, 0, 2) ||
-        !inRange(width, 0, 65535) || !inRange(height, 0, 65535)) {
+    if (!isType(object, ObjectTypeTag::SHAP) || !inRange(kind, 0, 2) || !inRange(width, 0, 65535) ||
+        !inRange(height, 0, 65535)) {
         return 0;
     }
     object->shapeKind = std::uint16_t(kind);

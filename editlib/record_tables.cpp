@@ -69,9 +69,8 @@ bool deleteObject(EngineDocument& document, std::size_t index) {
     // Take the record out of the table first, so that renumbering never sees it.
     std::unique_ptr<EngineObject> removed = std::move(document.objects[index]);
     document.objects.erase(document.objects.begin() + std::ptrdiff_t(index));
-    forEachScript(document, [index](EngineScript& script) {
-        renumber(script.objectIndices, index);
-    });
+    forEachScript(document,
+                  [index](EngineScript& script) { renumber(script.objectIndices, index); });
     for (auto& object : document.objects) {
         if (object->paletteObject >= 0) {
             const auto palette = std::size_t(object->paletteObject);
@@ -97,9 +96,8 @@ bool deleteAction(EngineDocument& document, std::size_t index) {
     std::erase(document.waitList, removed);
     std::erase(document.linkList, removed);
     document.actions.erase(document.actions.begin() + std::ptrdiff_t(index));
-    forEachScript(document, [index](EngineScript& script) {
-        renumber(script.actionIndices, index);
-    });
+    forEachScript(document,
+                  [index](EngineScript& script) { renumber(script.actionIndices, index); });
     return true;
 }
 

@@ -36,8 +36,7 @@ bool deleteScript(engine::EngineDocument& document, std::size_t index);
 
 // Calls fn(script) for every document script, then for every group script of every
 // object.
-template <class Fn>
-void forEachScript(engine::EngineDocument& document, Fn&& fn) {
+template <class Fn> void forEachScript(engine::EngineDocument& document, Fn&& fn) {
     for (auto& script : document.scripts) {
         fn(*script);
     }

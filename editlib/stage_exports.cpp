@@ -15,15 +15,13 @@ namespace {
 
 constexpr std::size_t kMaxLabelLength = 255;
 
-template <class T>
-void put(T* out, T value) {
+template <class T> void put(T* out, T value) {
     if (out) {
         *out = value;
     }
 }
 
-template <class Record>
-int32_t setLabel(Record* record, const char* text, uint8_t flag) {
+template <class Record> int32_t setLabel(Record* record, const char* text, uint8_t flag) {
     if (!record) {
         return 0;
     }
@@ -45,8 +43,7 @@ int32_t setLabel(Record* record, const char* text, uint8_t flag) {
     }
 }
 
-template <class Record>
-int32_t getLabel(const Record* record, char* text, uint8_t* flag) {
+template <class Record> int32_t getLabel(const Record* record, char* text, uint8_t* flag) {
     if (!record) {
         return 0;
     }
@@ -90,8 +87,8 @@ int32_t EfxGetBackground(EngineDocument* document, uint8_t* style, uint8_t* colo
     return 1;
 }
 
-int32_t EfxEditBackground(EngineDocument* document, int32_t style, int32_t colour1,
-                          int32_t colour2, int32_t colour3, int32_t colour4) {
+int32_t EfxEditBackground(EngineDocument* document, int32_t style, int32_t colour1, int32_t colour2,
+                          int32_t colour3, int32_t colour4) {
     if (!document || !inRange(style, 0, 4) || !inRange(colour1, 0, 255) ||
         !inRange(colour2, 0, 255) || !inRange(colour3, 0, 255) || !inRange(colour4, 0, 255)) {
         return 0;
@@ -131,16 +128,13 @@ int32_t EfxEditScriptTiming(EngineScript* script, int32_t start, int32_t duratio
 
 // ---- labels -----------------------------------------------------------------------------------
 
-int32_t EfxSetObjectLabel(EngineDocument* document, int32_t index, const char* text,
-                          uint8_t flag) {
+int32_t EfxSetObjectLabel(EngineDocument* document, int32_t index, const char* text, uint8_t flag) {
     return setLabel(objectAt(document, index), text, flag);
 }
-int32_t EfxSetActionLabel(EngineDocument* document, int32_t index, const char* text,
-                          uint8_t flag) {
+int32_t EfxSetActionLabel(EngineDocument* document, int32_t index, const char* text, uint8_t flag) {
     return setLabel(actionAt(document, index), text, flag);
 }
-int32_t EfxSetScriptLabel(EngineDocument* document, int32_t index, const char* text,
-                          uint8_t flag) {
+int32_t EfxSetScriptLabel(EngineDocument* document, int32_t index, const char* text, uint8_t flag) {
     return setLabel(scriptAt(document, index), text, flag);
 }
 int32_t EfxGetObjectLabel(EngineDocument* document, int32_t index, char* text, uint8_t* flag) {

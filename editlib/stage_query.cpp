@@ -15,7 +15,9 @@ namespace {
 
 constexpr std::int32_t kDrawnLayers = 64; // layers 0 (front) ... 63 (back) are drawn
 
-bool isEmpty(const Rect32& r) { return r.left >= r.right || r.top >= r.bottom; }
+bool isEmpty(const Rect32& r) {
+    return r.left >= r.right || r.top >= r.bottom;
+}
 
 void unite(std::optional<Rect32>& total, const Rect32& r) {
     if (isEmpty(r)) {

@@ -86,10 +86,10 @@ bool removeReference(std::vector<std::uint16_t>& references, std::int32_t n) {
     return true;
 }
 
-
 bool isOwnedScript(EngineDocument& document, const EngineScript* script) {
     bool owned = false;
-    forEachScript(document, [&](EngineScript& candidate) { owned = owned || &candidate == script; });
+    forEachScript(document,
+                  [&](EngineScript& candidate) { owned = owned || &candidate == script; });
     return owned;
 }
 
@@ -249,8 +249,8 @@ int32_t EfxCreateObjectBitmap(EngineDocument* document, int32_t width, int32_t h
     });
 }
 
-int32_t EfxCreateObjectWave(EngineDocument* document, int32_t channels, int32_t bits,
-                            int32_t rate, int32_t length, const uint8_t* samples) {
+int32_t EfxCreateObjectWave(EngineDocument* document, int32_t channels, int32_t bits, int32_t rate,
+                            int32_t length, const uint8_t* samples) {
     if (!inRange(channels, 1, 2) || (bits != 8 && bits != 16) || !inRange(rate, 1, 1000000) ||
         !inRange(length, 0, kMaxMediaBytes) || (length > 0 && !samples)) {
         return -1;
@@ -389,15 +389,15 @@ int32_t EfxAddActionToScript(EngineDocument* document, int32_t script, int32_t i
 }
 
 int32_t EfxAddScriptObject(EngineDocument* document, EngineScript* script, int32_t index) {
-    return document && script && addReference(script->objectIndices, index,
-                                              document->objects.size())
+    return document && script &&
+                   addReference(script->objectIndices, index, document->objects.size())
                ? 1
                : 0;
 }
 
 int32_t EfxAddScriptAction(EngineDocument* document, EngineScript* script, int32_t index) {
-    return document && script && addReference(script->actionIndices, index,
-                                              document->actions.size())
+    return document && script &&
+                   addReference(script->actionIndices, index, document->actions.size())
                ? 1
                : 0;
 }

@@ -12,7 +12,9 @@ namespace editlib {
 constexpr std::uint8_t volumeByte(std::int32_t percent) {
     return std::uint8_t((percent * 255 + 50) / 100);
 }
-constexpr std::int32_t volumePercent(std::uint8_t value) { return (value * 100 + 127) / 255; }
+constexpr std::int32_t volumePercent(std::uint8_t value) {
+    return (value * 100 + 127) / 255;
+}
 
 constexpr std::uint8_t balanceByte(std::int32_t percent) {
     return percent <= 100 ? std::uint8_t((percent * 128 + 50) / 100)

@@ -192,8 +192,8 @@ EFX_API int32_t EfxCreateObjectText(EngineDocument* document, const char* text,
  * Choice: the editor makes texts with type 1 (a text's characters, each with its own
  * group script, are spread over the text's whole time) and every other item with
  * type 2 (the item's group scripts repeat for as long as it is shown). */
-EFX_API int32_t EfxCreateObjectGroup(EngineDocument* document, int32_t groupType,
-                                     int32_t originX, int32_t originY);
+EFX_API int32_t EfxCreateObjectGroup(EngineDocument* document, int32_t groupType, int32_t originX,
+                                     int32_t originY);
 
 /* Import (used by ZiPict32). Each copies the caller's data, which the caller frees.
  * EfxCreateObjectBitmap: a picture of width x height (each 1 ... 16384, at most
@@ -210,8 +210,7 @@ EFX_API int32_t EfxCreateObjectBitmap(EngineDocument* document, int32_t width, i
                                       const uint8_t* pixels);
 EFX_API int32_t EfxCreateObjectWave(EngineDocument* document, int32_t channels, int32_t bits,
                                     int32_t rate, int32_t length, const uint8_t* samples);
-EFX_API int32_t EfxCreateObjectMidi(EngineDocument* document, int32_t length,
-                                    const uint8_t* data);
+EFX_API int32_t EfxCreateObjectMidi(EngineDocument* document, int32_t length, const uint8_t* data);
 
 /* Actions. */
 /* "Position": x, y in stage units (each taken as 16-bit signed, as the file keeps it). */
@@ -234,22 +233,20 @@ EFX_API int32_t EfxCreateActionScale(EngineDocument* document, int32_t startPerc
                                      int32_t endPercent);
 /* "Rotate": from `startAngle` through `turns` whole turns to `endAngle` (tenths of a
  * degree, each 16-bit signed). */
-EFX_API int32_t EfxCreateActionRotate(EngineDocument* document, int32_t startAngle,
-                                      int32_t turns, int32_t endAngle);
+EFX_API int32_t EfxCreateActionRotate(EngineDocument* document, int32_t startAngle, int32_t turns,
+                                      int32_t endAngle);
 /* "Wait": holds playback at the end of its script until one of the `conditions` bits
  * of the engine's condition flags is set (2 Enter typed, 4 click outside the links,
  * 8 no sound playing, 0x10 no music playing, 0x20 no movie playing; bit 0 is not
  * stored). `limit` (0 ... 65535) is kept with the action in memory only (the file
  * keeps a WAIT's mask alone). The editor makes the music's wait as (17, 255). */
-EFX_API int32_t EfxCreateActionWait(EngineDocument* document, uint32_t conditions,
-                                    int32_t limit);
+EFX_API int32_t EfxCreateActionWait(EngineDocument* document, uint32_t conditions, int32_t limit);
 /* "Vols": sound volume and balance over the script's time, in percent.
  * Choice: volume 0 ... 100 percent of full volume (100 = full, stored 255); balance
  * 0 ... 200 percent with 100 = centre (0 left, 200 right; stored 0 ... 255, centre
  * 128). The editor's (100, 100, 100, 100) is full volume, centred. */
 EFX_API int32_t EfxCreateActionVols(EngineDocument* document, int32_t startVolume,
-                                    int32_t endVolume, int32_t startBalance,
-                                    int32_t endBalance);
+                                    int32_t endVolume, int32_t startBalance, int32_t endBalance);
 
 /* A document script covering frames start ... start + duration - 1 (each 0 ...
  * 65535), with no references. */
@@ -277,8 +274,9 @@ EFX_API int32_t EfxDeleteScriptAction(EngineDocument* document, int32_t script, 
  * no list yet) to the group's own timeline: the group then owns it and frees it; the
  * index of the new group script is returned, -1 (and the caller still owns the
  * script) when `group` is not a group, or `script` is null or already owned (a
- * script or group script of the group's document). EfxGetObjectGroupScriptCount gives the number (0 when not a group),
- * EfxGetObjectGroupScript the n-th (null when out of range), and
+ * script or group script of the group's document). EfxGetObjectGroupScriptCount
+ * gives the number (0 when not a group), EfxGetObjectGroupScript the n-th (null when
+ * out of range), and
  * EfxDeleteObjectGroupScript frees the n-th, shifting later ones down (1, or 0). */
 EFX_API int32_t EfxAddObjectGroupScript(EngineObject* group, EngineScript* script);
 EFX_API int32_t EfxGetObjectGroupScriptCount(EngineObject* group);
@@ -340,10 +338,8 @@ EFX_API int32_t EfxGetActionRotate(EngineAction* action, int32_t* startAngle, in
 EFX_API int32_t EfxEditActionRotate(EngineAction* action, int32_t startAngle, int32_t turns,
                                     int32_t endAngle);
 
-EFX_API int32_t EfxGetActionColor(EngineAction* action, uint32_t* penColour,
-                                  uint32_t* fillColour);
-EFX_API int32_t EfxEditActionColor(EngineAction* action, uint32_t penColour,
-                                   uint32_t fillColour);
+EFX_API int32_t EfxGetActionColor(EngineAction* action, uint32_t* penColour, uint32_t* fillColour);
+EFX_API int32_t EfxEditActionColor(EngineAction* action, uint32_t penColour, uint32_t fillColour);
 
 EFX_API int32_t EfxGetActionLayer(EngineAction* action, int32_t* layer);
 EFX_API int32_t EfxEditActionLayer(EngineAction* action, int32_t layer);
@@ -357,11 +353,10 @@ EFX_API int32_t EfxEditActionMirror(EngineAction* action, int32_t mode);
 
 /* In the percent units of EfxCreateActionVols (stored values converted back,
  * rounded to nearest). */
-EFX_API int32_t EfxGetActionVols(EngineAction* action, int32_t* startVolume,
-                                 int32_t* endVolume, int32_t* startBalance,
-                                 int32_t* endBalance);
-EFX_API int32_t EfxEditActionVols(EngineAction* action, int32_t startVolume,
-                                  int32_t endVolume, int32_t startBalance, int32_t endBalance);
+EFX_API int32_t EfxGetActionVols(EngineAction* action, int32_t* startVolume, int32_t* endVolume,
+                                 int32_t* startBalance, int32_t* endBalance);
+EFX_API int32_t EfxEditActionVols(EngineAction* action, int32_t startVolume, int32_t endVolume,
+                                  int32_t startBalance, int32_t endBalance);
 
 EFX_API int32_t EfxGetActionWait(EngineAction* action, uint32_t* conditions, int32_t* limit);
 EFX_API int32_t EfxEditActionWait(EngineAction* action, uint32_t conditions, int32_t limit);
@@ -393,12 +388,11 @@ EFX_API int32_t EfxEditObjectText(EngineObject* object, const char* text,
  *     the text wrap inside the box. Stored as given (0 ... 65535).
  * Values are kept 16-bit as the file does: offsets and clip sizes must lie in
  * -32768 ... 32767. Returns 1, or 0 when not a text object or a value is out of range. */
-EFX_API int32_t EfxGetObjectTextOptions(EngineObject* object, int32_t* offsetX,
-                                        int32_t* offsetY, int32_t* clipWidth,
-                                        int32_t* clipHeight, uint16_t* alignment);
+EFX_API int32_t EfxGetObjectTextOptions(EngineObject* object, int32_t* offsetX, int32_t* offsetY,
+                                        int32_t* clipWidth, int32_t* clipHeight,
+                                        uint16_t* alignment);
 EFX_API int32_t EfxSetObjectTextOptions(EngineObject* object, int32_t offsetX, int32_t offsetY,
-                                        int32_t clipWidth, int32_t clipHeight,
-                                        uint16_t alignment);
+                                        int32_t clipWidth, int32_t clipHeight, uint16_t alignment);
 
 /* A shape's kind (0 line, 1 ellipse, 2 rectangle) and size in stage units (0 ...
  * 65535). Returns 1, or 0 when not a shape or a value is out of range. */
@@ -463,7 +457,8 @@ EFX_API int32_t EfxGetActionLabel(EngineDocument* document, int32_t index, char*
 EFX_API int32_t EfxGetScriptLabel(EngineDocument* document, int32_t index, char* text,
                                   uint8_t* flag);
 
-/* ==== Stage queries ============================================================================ */
+/* ==== Stage queries ============================================================================
+ */
 
 /* Hit test in the frame the engine last drew: (x, y) in window pixels. Returns the
  * index of the item object under the point (the outermost group holding what was

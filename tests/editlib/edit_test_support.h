@@ -46,8 +46,7 @@ struct ShapeItem {
     int32_t shape, colour, layer, width, position, group, timeline;
 };
 
-inline ShapeItem addShapeItem(EngineDocument* document, int32_t layerValue, int32_t x,
-                              int32_t y) {
+inline ShapeItem addShapeItem(EngineDocument* document, int32_t layerValue, int32_t x, int32_t y) {
     ShapeItem item{};
     item.shape = EfxCreateObjectShape(document, 2, 40, 30);
     item.colour = EfxCreateActionColor(document, 0x0000FF, 0x00FF00);
@@ -83,6 +82,5 @@ inline std::vector<int32_t> scriptActions(EngineDocument* document, int32_t scri
     }
     return result;
 }
-
 
 } // namespace edit_test

@@ -226,7 +226,8 @@ TEST(EditorWorkflow, SplittingATextIntoCharactersMergesBackAsOneItem) {
         EfxEditScriptTiming(s, int32_t(2 * i), 50);
         EfxAddObjectGroupScript(g, s);
         const std::string one(1, characters[characters.size() - 1 - i]);
-        EfxAddScriptObject(scratch.get(), s, EfxCreateObjectText(scratch.get(), one.c_str(), &font));
+        EfxAddScriptObject(scratch.get(), s,
+                           EfxCreateObjectText(scratch.get(), one.c_str(), &font));
         for (int32_t a = 0; a < EfxGetActionCount(scratch.get()); ++a) {
             if (std::strcmp(EfxGetActionType(scratch.get(), a), "Position") != 0) {
                 EfxAddScriptAction(scratch.get(), s, a);

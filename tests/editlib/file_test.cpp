@@ -140,9 +140,9 @@ TEST_F(EditFile, SavingThenOpeningGivesTheSameDocument) {
     EXPECT_STREQ(font.faceName, "Arial");
     int32_t ox = 0, oy = 0, cw = 0, ch = 0;
     uint16_t alignment = 0;
-    EXPECT_EQ(EfxGetObjectTextOptions(EfxGetObject(reopened.get(), 2), &ox, &oy, &cw, &ch,
-                                      &alignment),
-              1);
+    EXPECT_EQ(
+        EfxGetObjectTextOptions(EfxGetObject(reopened.get(), 2), &ox, &oy, &cw, &ch, &alignment),
+        1);
     EXPECT_EQ(cw, 372);
     EXPECT_EQ(alignment, 12);
     int32_t type = 0, gx = 0, gy = 0;
@@ -214,7 +214,8 @@ TEST_F(EditFile, AMalformedFileLeavesTheDocumentCleared) {
     std::vector<Case> cases{
         {"empty", {}},
         {"not an animation", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!'}},
-        {"truncated wrapper", std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + bytes.size() / 2)},
+        {"truncated wrapper",
+         std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + bytes.size() / 2)},
         {"plain stream with an unknown chunk", plain},
     };
     // An unknown tag after the first chunk.
@@ -286,8 +287,9 @@ TEST_F(EditFile, StageRecord) {
     ASSERT_EQ(EfxGetStage(doc.get(), nullptr, nullptr, nullptr, nullptr, title, comment), 1);
     EXPECT_EQ(std::strlen(title), 1023u);
 
-    for (auto [width, height, d, f] : {std::tuple{0, 480, 3, 31}, std::tuple{640, -1, 3, 31},
-                                       std::tuple{640, 480, 0, 31}, std::tuple{640, 480, 3, 65536}}) {
+    for (auto [width, height, d, f] :
+         {std::tuple{0, 480, 3, 31}, std::tuple{640, -1, 3, 31}, std::tuple{640, 480, 0, 31},
+          std::tuple{640, 480, 3, 65536}}) {
         EXPECT_EQ(EfxWriteStage(doc.get(), width, height, d, f, "", ""), 0);
     }
     EXPECT_EQ(EfxGetStage(nullptr, &w, &h, &delay, &fourth, title, comment), 0);

@@ -31,7 +31,8 @@ TEST(EditItems, PositionRotateColorLayerWidthMirror) {
     EXPECT_EQ(t, 0);
     EXPECT_EQ(e, 600);
 
-    EngineAction* colour = EfxGetAction(doc.get(), EfxCreateActionColor(doc.get(), 0x112233, 0x01000005));
+    EngineAction* colour =
+        EfxGetAction(doc.get(), EfxCreateActionColor(doc.get(), 0x112233, 0x01000005));
     uint32_t pen = 0, fill = 0;
     EXPECT_EQ(EfxEditActionColor(colour, 0xABCDEF, 0), 1);
     EXPECT_EQ(EfxGetActionColor(colour, &pen, &fill), 1);
@@ -88,7 +89,8 @@ TEST(EditItems, ScaleCarriesTwoFactors) {
 
 TEST(EditItems, VolsAndWait) {
     Document doc = newDocument();
-    EngineAction* vols = EfxGetAction(doc.get(), EfxCreateActionVols(doc.get(), 100, 100, 100, 100));
+    EngineAction* vols =
+        EfxGetAction(doc.get(), EfxCreateActionVols(doc.get(), 100, 100, 100, 100));
     EXPECT_EQ(vols->volumeStart, 255);
     EXPECT_EQ(vols->volumeEnd, 255);
     EXPECT_EQ(vols->balanceStart, 128);

@@ -48,8 +48,9 @@ TEST(EditTables, ActionTypeWords) {
         EXPECT_STREQ(EfxGetActionType(doc.get(), c.index), c.word);
     }
     // Kinds the loader brings in that the library does not create.
-    for (auto [tag, word] : {std::pair{fourCC("PATH"), "Path"}, std::pair{fourCC("TRAN"), "Transparency"},
-                             std::pair{fourCC("BROP"), "Transparency"}, std::pair{fourCC("BSTR"), "Scale"}}) {
+    for (auto [tag, word] :
+         {std::pair{fourCC("PATH"), "Path"}, std::pair{fourCC("TRAN"), "Transparency"},
+          std::pair{fourCC("BROP"), "Transparency"}, std::pair{fourCC("BSTR"), "Scale"}}) {
         doc->actions.push_back(engine::createAction(tag));
         EXPECT_STREQ(EfxGetActionType(doc.get(), EfxGetActionCount(doc.get()) - 1), word);
     }
