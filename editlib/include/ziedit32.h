@@ -276,8 +276,8 @@ EFX_API int32_t EfxDeleteScriptAction(EngineDocument* document, int32_t script, 
  * script) when `group` is not a group, or `script` is null or already owned (a
  * script or group script of the group's document). EfxGetObjectGroupScriptCount
  * gives the number (0 when not a group), EfxGetObjectGroupScript the n-th (null when
- * out of range), and
- * EfxDeleteObjectGroupScript frees the n-th, shifting later ones down (1, or 0). */
+ * out of range), and EfxDeleteObjectGroupScript frees the n-th, shifting later ones
+ * down (1, or 0). */
 EFX_API int32_t EfxAddObjectGroupScript(EngineObject* group, EngineScript* script);
 EFX_API int32_t EfxGetObjectGroupScriptCount(EngineObject* group);
 EFX_API EngineScript* EfxGetObjectGroupScript(EngineObject* group, int32_t n);
