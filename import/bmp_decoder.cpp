@@ -11,8 +11,8 @@ namespace {
 using engine::loadLE16;
 using engine::loadLE32;
 
-constexpr std::uint32_t kCoreHeaderSize = 12;     // OS/2 1.x
-constexpr std::uint32_t kInfoHeaderSize = 40;     // Windows 3.x and later
+constexpr std::uint32_t kCoreHeaderSize = 12;      // OS/2 1.x
+constexpr std::uint32_t kInfoHeaderSize = 40;      // Windows 3.x and later
 constexpr std::uint32_t kMaxInfoHeaderSize = 1024; // larger versions keep the same first 40 bytes
 
 class BmpDecoder final : public PictureDecoder {
@@ -67,7 +67,8 @@ public:
             return fail(ImportError::BadHeader, "BMP: unknown information header size");
         }
         if (m_bitCount != 1 && m_bitCount != 4 && m_bitCount != 8 && m_bitCount != 24) {
-            return fail(ImportError::Unsupported, "BMP: only 1, 4, 8 and 24 bits per pixel are supported");
+            return fail(ImportError::Unsupported,
+                        "BMP: only 1, 4, 8 and 24 bits per pixel are supported");
         }
         // A negative height marks rows stored top row first.
         m_topDown = height < 0;
@@ -77,7 +78,8 @@ public:
         if (width <= 0 || height <= 0) {
             return fail(ImportError::BadHeader, "BMP: the picture has no pixels");
         }
-        if (ImportStatus size = checkPictureSize(std::uint64_t(width), std::uint64_t(height), "BMP");
+        if (ImportStatus size =
+                checkPictureSize(std::uint64_t(width), std::uint64_t(height), "BMP");
             !size.ok()) {
             return size;
         }

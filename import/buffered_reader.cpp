@@ -31,7 +31,9 @@ std::unique_ptr<FileSource> FileSource::open(const std::string& path) {
     return std::unique_ptr<FileSource>(new FileSource(fd, std::uint64_t(info.st_size)));
 }
 
-FileSource::~FileSource() { ::close(m_fd); }
+FileSource::~FileSource() {
+    ::close(m_fd);
+}
 
 std::size_t FileSource::readAt(std::uint64_t offset, std::span<std::uint8_t> out) {
     if (offset >= m_size) {

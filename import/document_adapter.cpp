@@ -30,8 +30,7 @@ int append(std::vector<std::unique_ptr<Record>>& list, std::unique_ptr<Record> r
 
 // Runs `build` and maps memory exhaustion to -1: the half-made record is freed by
 // its owner, nothing reaches the document.
-template <typename Build>
-int guarded(Build build) {
+template <typename Build> int guarded(Build build) {
     try {
         return build();
     } catch (const std::bad_alloc&) {
@@ -48,7 +47,9 @@ int addAction(EngineDocument& document, engine::ActionKindTag kind,
     });
 }
 
-bool validIndex(std::size_t count, int index) { return index >= 0 && std::size_t(index) < count; }
+bool validIndex(std::size_t count, int index) {
+    return index >= 0 && std::size_t(index) < count;
+}
 
 } // namespace
 
@@ -111,45 +112,47 @@ int createObjectGroup(EngineDocument& document, int groupType, std::int32_t orig
 
 int createActionLayer(EngineDocument& document, std::uint8_t layer) {
     const std::int32_t values[] = {layer};
-    return addAction(document, engine::ActionKindTag::LAYR,
-                     [](EngineAction& a, const std::int32_t* v) { a.layer = std::uint8_t(v[0]); },
-                     values);
+    return addAction(
+        document, engine::ActionKindTag::LAYR,
+        [](EngineAction& a, const std::int32_t* v) { a.layer = std::uint8_t(v[0]); }, values);
 }
 
 int createActionPos(EngineDocument& document, std::int32_t x, std::int32_t y) {
     const std::int32_t values[] = {x, y};
-    return addAction(document, engine::ActionKindTag::POSN,
-                     [](EngineAction& a, const std::int32_t* v) {
-                         a.positionX = v[0];
-                         a.positionY = v[1];
-                     },
-                     values);
+    return addAction(
+        document, engine::ActionKindTag::POSN,
+        [](EngineAction& a, const std::int32_t* v) {
+            a.positionX = v[0];
+            a.positionY = v[1];
+        },
+        values);
 }
 
 int createActionWait(EngineDocument& document, std::uint32_t conditions, int /*value*/) {
     const std::int32_t values[] = {std::int32_t(conditions)};
-    return addAction(document, engine::ActionKindTag::WAIT,
-                     [](EngineAction& a, const std::int32_t* v) {
-                         a.conditions = std::uint32_t(v[0]);
-                     },
-                     values);
+    return addAction(
+        document, engine::ActionKindTag::WAIT,
+        [](EngineAction& a, const std::int32_t* v) { a.conditions = std::uint32_t(v[0]); }, values);
 }
 
 int createActionVols(EngineDocument& document, int startVolume, int endVolume, int startBalance,
                      int endBalance) {
     // Volumes are percent of full (100 = 255), balances percent with 100 = centre (128).
     const auto volume = [](int percent) { return std::clamp(percent, 0, 100) * 255 / 100; };
-    const auto balance = [](int percent) { return (std::clamp(percent, 0, 200) * 255 + 100) / 200; };
+    const auto balance = [](int percent) {
+        return (std::clamp(percent, 0, 200) * 255 + 100) / 200;
+    };
     const std::int32_t values[] = {volume(startVolume), volume(endVolume), balance(startBalance),
                                    balance(endBalance)};
-    return addAction(document, engine::ActionKindTag::VOLS,
-                     [](EngineAction& a, const std::int32_t* v) {
-                         a.volumeStart = std::uint8_t(v[0]);
-                         a.volumeEnd = std::uint8_t(v[1]);
-                         a.balanceStart = std::uint8_t(v[2]);
-                         a.balanceEnd = std::uint8_t(v[3]);
-                     },
-                     values);
+    return addAction(
+        document, engine::ActionKindTag::VOLS,
+        [](EngineAction& a, const std::int32_t* v) {
+            a.volumeStart = std::uint8_t(v[0]);
+            a.volumeEnd = std::uint8_t(v[1]);
+            a.balanceStart = std::uint8_t(v[2]);
+            a.balanceEnd = std::uint8_t(v[3]);
+        },
+        values);
 }
 
 int createNewScript(EngineDocument& document, std::uint16_t start, std::uint16_t length) {

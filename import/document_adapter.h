@@ -21,8 +21,8 @@ namespace zipict::adapter {
 // EfxCreateObjectBitmap(document, width, height, pixels): a picture object from an
 // 8-bit image (bottom-up rows of width rounded up to 4 bytes, document palette),
 // hot spot (0, 0), no palette object, its transparency mask built from the pixels.
-int createObjectBitmap(engine::EngineDocument& document, std::uint16_t width,
-                       std::uint16_t height, std::span<const std::uint8_t> pixels);
+int createObjectBitmap(engine::EngineDocument& document, std::uint16_t width, std::uint16_t height,
+                       std::span<const std::uint8_t> pixels);
 
 // EfxCreateObjectWave(document, channels, bits, rate, length, samples): a PCM sound.
 int createObjectWave(engine::EngineDocument& document, std::uint16_t channels,

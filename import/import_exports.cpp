@@ -8,8 +8,7 @@
 
 namespace {
 
-template <typename Import>
-int32_t run(EngineDocument* document, const char* path, Import import) {
+template <typename Import> int32_t run(EngineDocument* document, const char* path, Import import) {
     if (!document || !path) {
         return -1;
     }
@@ -47,6 +46,8 @@ void EfxSetImportProgressHook(EfxImportProgressHook hook, void* context) {
     zipict::setProgressHook(hook, context);
 }
 
-int32_t WEP(int32_t) { return 1; }
+int32_t WEP(int32_t) {
+    return 1;
+}
 
 } // extern "C"

@@ -15,7 +15,7 @@ enum class ImportError {
     TooLarge,         // dimensions or sizes beyond the import limits
     DecodeError,      // the JPEG library rejected the data
     OutOfMemory,
-    NotAdded,         // the document refused the new object
+    NotAdded, // the document refused the new object
 };
 
 // A failure with a short human-readable reason ("BMP: RLE compression is not

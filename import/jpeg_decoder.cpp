@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include "picture_decoder.h"
 
@@ -150,7 +150,8 @@ public:
         if (m_info.num_components == 1) {
             info.colourCount = 256;
             for (int i = 0; i < 256; ++i) {
-                info.palette[std::size_t(i)] = {std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0};
+                info.palette[std::size_t(i)] = {std::uint8_t(i), std::uint8_t(i), std::uint8_t(i),
+                                                0};
             }
         } else {
             info.colourCount = std::uint64_t(1) << 24;

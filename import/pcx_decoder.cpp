@@ -52,8 +52,8 @@ public:
         const std::uint32_t xMax = loadLE16(m_header.data() + 8);
         const std::uint32_t yMax = loadLE16(m_header.data() + 10);
 
-        const bool depthKnown = m_bitsPerPixel == 1 || m_bitsPerPixel == 2 ||
-                                m_bitsPerPixel == 4 || m_bitsPerPixel == 8;
+        const bool depthKnown = m_bitsPerPixel == 1 || m_bitsPerPixel == 2 || m_bitsPerPixel == 4 ||
+                                m_bitsPerPixel == 8;
         if (!depthKnown || m_planes > 8 || (m_bitsPerPixel > 1 && m_planes > 1)) {
             return fail(ImportError::Unsupported,
                         "PCX: unsupported combination of bits per pixel and planes");

@@ -28,8 +28,7 @@ using QuantizerHandle = std::unique_ptr<EfxQuantizer, QuantizerCloser>;
 class ConvertingSink final : public RowSink {
 public:
     ConvertingSink(const PictureInfo& info, EfxQuantizer* quantizer, DecodedPicture& out)
-        : m_info(info), m_quantizer(quantizer), m_out(out),
-          m_row(3 * std::size_t(info.width)) {}
+        : m_info(info), m_quantizer(quantizer), m_out(out), m_row(3 * std::size_t(info.width)) {}
 
     bool takeRow(std::uint32_t rowNumber, const std::uint8_t* data,
                  std::uint32_t pixelCount) override {
@@ -118,12 +117,14 @@ ImportStatus decodeInto(PictureFormat format, ByteSource& source,
     return ImportStatus::success();
 }
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return lowerAscii(x) == lowerAscii(y);
+           });
 }
 
 } // namespace
@@ -133,9 +134,9 @@ ImportStatus checkPictureSize(std::uint64_t width, std::uint64_t height, const c
         return fail(ImportError::BadHeader, std::string(format) + ": the picture has no pixels");
     }
     if (width > kMaxPictureSide || height > kMaxPictureSide || width * height > kMaxPicturePixels) {
-        return fail(ImportError::TooLarge,
-                    std::string(format) + ": " + std::to_string(width) + " x " +
-                        std::to_string(height) + " pixels is larger than the import limit");
+        return fail(ImportError::TooLarge, std::string(format) + ": " + std::to_string(width) +
+                                               " x " + std::to_string(height) +
+                                               " pixels is larger than the import limit");
     }
     return ImportStatus::success();
 }
@@ -187,8 +188,8 @@ ImportOutcome importPicture(engine::EngineDocument& document, PictureFormat form
     if (!status.ok()) {
         return {-1, std::move(status)};
     }
-    const int index = adapter::createObjectBitmap(document, picture.width, picture.height,
-                                                  picture.pixels);
+    const int index =
+        adapter::createObjectBitmap(document, picture.width, picture.height, picture.pixels);
     if (index < 0) {
         return {index, fail(ImportError::NotAdded, "the document did not take the picture")};
     }

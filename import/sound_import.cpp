@@ -61,7 +61,8 @@ bool findChunk(BufferedReader& reader, std::uint32_t id, std::uint64_t limit, Ch
 
 ImportOutcome addedOrFailed(int index, const char* what) {
     if (index < 0) {
-        return {index, fail(ImportError::NotAdded, std::string("the document did not take the ") + what)};
+        return {index,
+                fail(ImportError::NotAdded, std::string("the document did not take the ") + what)};
     }
     return {index, ImportStatus::success()};
 }
@@ -90,7 +91,8 @@ ImportStatus readWave(ByteSource& source, WaveSound& out) {
         if (!findChunk(reader, fourCC("RIFF"), reader.size(), riff, fourCC("WAVE"))) {
             return fail(ImportError::BadHeader, "WAVE: no RIFF chunk of form WAVE");
         }
-        const std::uint64_t riffEnd = std::min<std::uint64_t>(riff.dataStart + riff.size, reader.size());
+        const std::uint64_t riffEnd =
+            std::min<std::uint64_t>(riff.dataStart + riff.size, reader.size());
         Chunk format;
         if (!findChunk(reader, fourCC("fmt "), riffEnd, format)) {
             return fail(ImportError::BadHeader, "WAVE: no \"fmt \" chunk");
@@ -108,7 +110,8 @@ ImportStatus readWave(ByteSource& source, WaveSound& out) {
         // These values travel in 8-bit fields of the animation file and drive the
         // sound output: zero or oversized ones would only ever play as noise or fail.
         if (channels == 0 || channels > 255 || bits == 0 || bits > 255 || rate == 0) {
-            return fail(ImportError::BadHeader, "WAVE: impossible channel count, rate or sample size");
+            return fail(ImportError::BadHeader,
+                        "WAVE: impossible channel count, rate or sample size");
         }
         // Leave the format chunk, then find the samples.
         Chunk data;

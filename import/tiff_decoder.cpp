@@ -121,8 +121,7 @@ public:
         m_totalBits = 0;
         for (std::uint32_t bits : m_sampleBits) {
             if (bits == 0 || bits > 8) {
-                return fail(ImportError::Unsupported,
-                            "TIFF: samples of 1 to 8 bits are supported");
+                return fail(ImportError::Unsupported, "TIFF: samples of 1 to 8 bits are supported");
             }
             m_totalBits += bits;
         }
@@ -193,8 +192,8 @@ public:
                     for (std::uint32_t b = 0; b < bytesPerPixel && ok; ++b) {
                         std::uint8_t byte = 0;
                         ok = nextByte(byte);
-                        value = m_lsbFirst ? value | std::uint32_t(byte) << (8 * b)
-                                           : value << 8 | byte;
+                        value =
+                            m_lsbFirst ? value | std::uint32_t(byte) << (8 * b) : value << 8 | byte;
                     }
                 } else {
                     ok = nextBits(m_totalBits, value);
@@ -233,7 +232,8 @@ private:
         m_entries.resize(count);
         for (std::size_t i = 0; i < count; ++i) {
             const std::uint8_t* e = raw.data() + 12 * i;
-            m_entries[i] = {loadLE16(e), loadLE16(e + 2), loadLE32(e + 4), {e[8], e[9], e[10], e[11]}};
+            m_entries[i] = {
+                loadLE16(e), loadLE16(e + 2), loadLE32(e + 4), {e[8], e[9], e[10], e[11]}};
         }
         return ImportStatus::success();
     }

@@ -101,7 +101,8 @@ bool buildItem(engine::EngineDocument& document, ImportKind kind, int object,
 }
 
 // The PNG encoding proper; libpng reports errors by jumping back here.
-bool encodePng(std::FILE* file, const engine::EngineObject& picture, const engine::Palette& palette) {
+bool encodePng(std::FILE* file, const engine::EngineObject& picture,
+               const engine::Palette& palette) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) {
         return false;
@@ -220,9 +221,8 @@ int runImport(std::span<const std::string_view> args) {
     if (!engine::saveAnimationFile(*document, output, &error)) {
         return failWith(error);
     }
-    if (!pngPath.empty() &&
-        !writePng(*document->objects[std::size_t(outcome.index)], document->enginePalette, pngPath,
-                  error)) {
+    if (!pngPath.empty() && !writePng(*document->objects[std::size_t(outcome.index)],
+                                      document->enginePalette, pngPath, error)) {
         return failWith(error);
     }
     return 0;

@@ -78,7 +78,8 @@ std::string photoFile(int width, int height) {
     jpeg_set_quality(&info, 90, TRUE);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPLE*>(&rgb[std::size_t(info.next_scanline) * std::size_t(width) * 3]);
+        JSAMPROW row =
+            const_cast<JSAMPLE*>(&rgb[std::size_t(info.next_scanline) * std::size_t(width) * 3]);
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
@@ -154,7 +155,8 @@ void BM_ImportJpeg(benchmark::State& state) {
 void decodeAndDither(const std::string& path) {
     std::unique_ptr<zipict::FileSource> file = zipict::FileSource::open(path);
     zipict::DecodedPicture picture;
-    if (!file || !zipict::decodePicture(zipict::PictureFormat::Jpeg, *file, nullptr, picture).ok()) {
+    if (!file ||
+        !zipict::decodePicture(zipict::PictureFormat::Jpeg, *file, nullptr, picture).ok()) {
         std::abort();
     }
     benchmark::DoNotOptimize(picture.pixels.data());
@@ -174,8 +176,20 @@ void BM_LibjpegDecodeOnly(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_ImportJpeg)->Args({4000, 3000})->Args({640, 480})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DecodeAndDither)->Args({4000, 3000})->Args({640, 480})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LibjpegDecodeOnly)->Args({4000, 3000})->Args({640, 480})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImportJpeg)
+    ->Args({4000, 3000})
+    ->Args({640, 480})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_DecodeAndDither)
+    ->Args({4000, 3000})
+    ->Args({640, 480})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_LibjpegDecodeOnly)
+    ->Args({4000, 3000})
+    ->Args({640, 480})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

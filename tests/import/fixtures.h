@@ -22,7 +22,9 @@ struct Rgb {
     std::uint8_t r = 0, g = 0, b = 0;
 };
 
-inline void put8(Bytes& out, unsigned v) { out.push_back(std::uint8_t(v)); }
+inline void put8(Bytes& out, unsigned v) {
+    out.push_back(std::uint8_t(v));
+}
 inline void put16(Bytes& out, unsigned v) {
     out.push_back(std::uint8_t(v));
     out.push_back(std::uint8_t(v >> 8));
@@ -43,8 +45,8 @@ inline void putText(Bytes& out, const char* text) {
 struct BmpSpec {
     int bits = 8;
     int width = 0;
-    int height = 0;      // as stored: negative for top-down rows
-    bool os2 = false;    // 12-byte core header
+    int height = 0;   // as stored: negative for top-down rows
+    bool os2 = false; // 12-byte core header
     std::uint32_t headerSize = 40;
     std::uint32_t compression = 0;
     std::uint32_t colorsUsed = 0;
@@ -98,8 +100,14 @@ inline Bytes makeBmp(const BmpSpec& spec) {
         Bytes packed(rowBytes, 0);
         for (int x = 0; x < spec.width; ++x) {
             switch (spec.bits) {
-            case 1: packed[std::size_t(x / 8)] |= std::uint8_t((row[std::size_t(x)] & 1) << (7 - x % 8)); break;
-            case 4: packed[std::size_t(x / 2)] |= std::uint8_t((row[std::size_t(x)] & 15) << (x % 2 ? 0 : 4)); break;
+            case 1:
+                packed[std::size_t(x / 8)] |=
+                    std::uint8_t((row[std::size_t(x)] & 1) << (7 - x % 8));
+                break;
+            case 4:
+                packed[std::size_t(x / 2)] |=
+                    std::uint8_t((row[std::size_t(x)] & 15) << (x % 2 ? 0 : 4));
+                break;
             case 8: packed[std::size_t(x)] = row[std::size_t(x)]; break;
             default:
                 for (int c = 0; c < 3; ++c) {
@@ -139,8 +147,8 @@ struct PcxSpec {
     int bitsPerPixel = 8;
     int planes = 1;
     int xMin = 0, yMin = 0, xMax = 0, yMax = 0;
-    int bytesPerLine = 0; // 0: the smallest even length
-    std::vector<Rgb> headerPalette; // up to 16 entries at offset 16
+    int bytesPerLine = 0;                    // 0: the smallest even length
+    std::vector<Rgb> headerPalette;          // up to 16 entries at offset 16
     std::uint8_t header16 = 0, header19 = 0; // CGA background and selector bytes (version 2)
     bool trailingPalette = false;
     std::vector<Rgb> palette256;
@@ -216,7 +224,9 @@ inline Bytes makePcxWithData(const PcxSpec& spec, const Bytes& coded) {
     return out;
 }
 
-inline Bytes makePcx(const PcxSpec& spec) { return makePcxWithData(spec, pcxEncode(pcxRawLines(spec))); }
+inline Bytes makePcx(const PcxSpec& spec) {
+    return makePcxWithData(spec, pcxEncode(pcxRawLines(spec)));
+}
 
 // ---- TIFF ------------------------------------------------------------------------------
 
@@ -299,8 +309,7 @@ inline Bytes packBits(const Bytes& raw) {
             continue;
         }
         std::size_t start = i;
-        while (i < raw.size() && i - start < 128 &&
-               !(i + 1 < raw.size() && raw[i + 1] == raw[i])) {
+        while (i < raw.size() && i - start < 128 && !(i + 1 < raw.size() && raw[i + 1] == raw[i])) {
             ++i;
         }
         if (i == start) {
@@ -315,8 +324,8 @@ inline Bytes packBits(const Bytes& raw) {
 // ---- JPEG ------------------------------------------------------------------------------
 
 // Compresses rows of red, green, blue (or grey) samples with libjpeg.
-inline Bytes makeJpeg(int width, int height, int components, const Bytes& samples,
-                      int quality = 90, J_COLOR_SPACE space = JCS_UNKNOWN) {
+inline Bytes makeJpeg(int width, int height, int components, const Bytes& samples, int quality = 90,
+                      J_COLOR_SPACE space = JCS_UNKNOWN) {
     jpeg_compress_struct info{};
     jpeg_error_mgr error{};
     info.err = jpeg_std_error(&error);
@@ -332,8 +341,9 @@ inline Bytes makeJpeg(int width, int height, int components, const Bytes& sample
     jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPLE*>(samples.data()) +
-                       std::size_t(info.next_scanline) * std::size_t(width) * std::size_t(components);
+        JSAMPROW row = const_cast<JSAMPLE*>(samples.data()) + std::size_t(info.next_scanline) *
+                                                                  std::size_t(width) *
+                                                                  std::size_t(components);
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
@@ -440,7 +450,8 @@ inline std::vector<int> bottomUp(int height) {
 }
 
 // Index rows to blue-green-red rows through a palette.
-inline std::vector<Bytes> throughPalette(const std::vector<Bytes>& rows, const std::vector<Rgb>& palette) {
+inline std::vector<Bytes> throughPalette(const std::vector<Bytes>& rows,
+                                         const std::vector<Rgb>& palette) {
     std::vector<Bytes> out;
     for (const Bytes& row : rows) {
         Bytes bgr;
