@@ -165,6 +165,7 @@ void parsePlainStream(EngineDocument& doc, std::span<const std::uint8_t> plain) 
     SerializeContext ctx;
     ctx.direction = SerializeContext::Direction::Read;
     ctx.stream = plain;
+    ctx.imageBudget = kMaxDecodedImageBytes;
     std::size_t position = 0;
     while (plain.size() - position >= kChunkHeaderSize) {
         const std::uint32_t tag = loadLE32(&plain[position]);
@@ -582,7 +583,7 @@ std::vector<std::uint8_t> saveAnimation(const EngineDocument& document) {
     storeLE32(out.data(), kWrapperTag);
     storeLE32(out.data() + 4, std::uint32_t(plain.size() + kChunkHeaderSize));
     if (compress2(out.data() + kChunkHeaderSize, &packedSize, plain.data(), uLong(plain.size()),
-                  Z_BEST_COMPRESSION) != Z_OK) {
+                  Z_DEFAULT_COMPRESSION) != Z_OK) {
         throw std::bad_alloc(); // compress2 fails only for want of memory here
     }
     out.resize(kChunkHeaderSize + packedSize);

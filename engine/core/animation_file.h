@@ -19,6 +19,9 @@
 //   - a plain stream (wrapped or not) of at most kMaxPlainStreamSize bytes; a wrapper
 //     that promises more is "Corrupted Zinga File (Bad Length)", and inflation stops
 //     one byte past the promised size;
+//   - decoded pictures, masks and sprite frames of one file: kMaxDecodedImageBytes in
+//     all (packed pixel data can stand for at most 64 times its size);
+//   - a stage of 1 ... kMaxImageSide pixels a side, kMaxImagePixels in all;
 //   - at most 65535 objects, actions and scripts, and every index a script or group
 //     holds must name a record of the file;
 //   - pixel and FLIC data must be present in the file: nothing is allocated on a
@@ -38,6 +41,8 @@ struct EngineDocument;
 constexpr std::size_t kMaxImageSide = 16384;
 constexpr std::size_t kMaxImagePixels = std::size_t(1) << 26; // 64 Mi pixels (8192 x 8192)
 constexpr std::size_t kMaxPlainStreamSize = std::size_t(1) << 30; // 1 GiB
+// All decoded pictures (pixels and masks) and sprite first frames of one file together.
+constexpr std::size_t kMaxDecodedImageBytes = std::size_t(1) << 30; // 1 GiB
 
 // The caption of every loader message.
 inline constexpr std::string_view kLoaderCaption = "Zinga DLL";

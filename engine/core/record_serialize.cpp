@@ -82,6 +82,10 @@ void readBitmap(EngineObject& o, SerializeContext& ctx) {
     }
     const std::size_t stride = strideFor(width);
     const std::size_t size = stride * height;
+    if (!ctx.spendImageBytes(2 * size)) { // pixels and mask
+        ctx.refused = true;
+        return;
+    }
     const auto pixels = ctx.take(pixelSize);
     if (pixels.size() != pixelSize) {
         ctx.refused = true; // the stream ends inside the pixels
@@ -164,7 +168,8 @@ void serializeSprite(EngineObject& o, SerializeContext& ctx) {
         if (!(header.u32(dataSize) && header.u16(width) && header.u16(height) &&
               header.u16(frames) && header.u16(kept1) && header.i16(hotX) && header.i16(hotY) &&
               header.u16(kept2)) ||
-            !imageFits(width, height)) {
+            !imageFits(width, height) ||
+            !ctx.spendImageBytes(strideFor(width) * std::size_t(height))) {
             ctx.refused = true;
             return;
         }

@@ -35,6 +35,9 @@ struct SerializeContext {
     std::size_t position = 0;
     std::uint32_t chunkLength = 0; // the length field: header and body, at least 8
     bool refused = false;
+    // Bytes of decoded images (pictures, sprite frames) the rest of the file may still
+    // make; a reader takes its share with spendImageBytes.
+    std::size_t imageBudget = 0;
 
     // Writing.
     std::vector<std::uint8_t>* output = nullptr;
@@ -46,6 +49,14 @@ struct SerializeContext {
     std::span<const std::uint8_t> take(std::size_t count);
     // take(bodyLength()).
     std::span<const std::uint8_t> takeBody() { return take(bodyLength()); }
+    // Takes `bytes` from the image budget; false (nothing taken) when it would run out.
+    bool spendImageBytes(std::size_t bytes) {
+        if (bytes > imageBudget) {
+            return false;
+        }
+        imageBudget -= bytes;
+        return true;
+    }
 
     // Writing helpers, all little-endian.
     void put8(std::uint8_t value);
