@@ -238,8 +238,10 @@ void AudioMixer::setVolume(std::uint32_t word) {
 }
 
 void AudioMixer::mix(std::int16_t* out, int frames) {
-    std::vector<std::int32_t> sum(std::size_t(frames) * 2, 0);
     std::lock_guard guard(m_lock);
+    // Grows to the largest callback once, then is reused.
+    std::vector<std::int32_t>& sum = m_sum;
+    sum.assign(std::size_t(frames) * 2, 0);
     if (m_voicePlaying && !m_voicePaused) {
         const std::uint32_t left = m_voiceVolume & 0xFFFF;
         const std::uint32_t right = m_voiceVolume >> 16;

@@ -81,6 +81,7 @@ private:
     MusicSource* m_music = nullptr;
     std::uint32_t m_musicVolume = 0xFFFFFFFF;
     std::vector<std::int16_t> m_musicBuffer;
+    std::vector<std::int32_t> m_sum;
 };
 
 } // namespace engine::media
