@@ -382,3 +382,104 @@ TEST(PenColours, RgbIndexAndNone) {
 }
 
 } // namespace
+
+// ---- dirty rectangles over whole animations ---------------------------------------------
+
+#include "host/headless_window.h"
+
+namespace {
+
+// Every change must be covered by an invalidated rectangle: the screen the headless
+// window keeps by repainting only those equals the frame composed from scratch, tick
+// after tick, while shapes, polygons, texts, pictures and group members move, turn,
+// scale, mirror, change colour, layer and line width, appear and disappear.
+TEST(DirtyRectangles, RepaintedAreasCoverEveryChange) {
+    auto doc = newDocument();
+    doc->stage.width = 160;
+    doc->stage.height = 120;
+    doc->stage.flags &= std::uint16_t(~stage_flags::kLoop);
+    const auto action = [&](ActionKindTag kind) -> EngineAction& { return addAction(*doc, kind); };
+    const auto idx = [&](auto& record) { return indexOf(*doc, record); };
+
+    EngineObject& ellipse = addObject(*doc, ObjectTypeTag::SHAP);
+    EngineObject& line = addObject(*doc, ObjectTypeTag::SHAP);
+    line.shapeKind = shape_kind::kLine;
+    EngineObject& poly = addObject(*doc, ObjectTypeTag::POLY);
+    poly.points = {{-20, -10}, {25, -5}, {10, 20}, {-15, 15}};
+    EngineObject& text = addObject(*doc, ObjectTypeTag::TEXT);
+    text.text = "Hi there";
+    EngineObject& picture = addPicture(*doc, 20, 12, [](int x, int y) { return x < 3 ? 255 : 30 + x + y; });
+    picture.hotSpotX = 10;
+    picture.hotSpotY = 6;
+    EngineObject& member = addPicture(*doc, 10, 8, [](int x, int) { return 60 + x; });
+    EngineObject& group = addObject(*doc, ObjectTypeTag::GRUP);
+    group.compression = 3;
+
+    EngineAction& path = action(ActionKindTag::PATH);
+    path.path = {{0, 0}, {30, 60}, {90, 60}, {120, 0}};
+    EngineAction& grow = action(ActionKindTag::SCAL);
+    grow.scaleStart = 50;
+    grow.scaleEnd = 180;
+    EngineAction& turn = action(ActionKindTag::ROTR);
+    turn.rotateTurns = 1;
+    EngineAction& colours = action(ActionKindTag::COLR);
+    colours.penColour = colorref::rgb(200, 0, 0);
+    colours.fillColour = colorref::paletteEntry(40);
+    EngineAction& wide = action(ActionKindTag::LINE);
+    wide.lineWidth = 5;
+    EngineAction& front = action(ActionKindTag::LAYR);
+    front.layer = 2;
+    EngineAction& mirror = action(ActionKindTag::PAMB);
+    mirror.mirrorFlags = 1;
+    EngineAction& key = action(ActionKindTag::TRAN);
+    key.keyColour = 255;
+    EngineAction& stretch = action(ActionKindTag::BSTR);
+    stretch.stretchStartWidth = 10;
+    stretch.stretchEndWidth = 60;
+    stretch.stretchStartHeight = 30;
+    stretch.stretchEndHeight = 8;
+    EngineAction& place = action(ActionKindTag::POSN);
+    place.positionX = 80;
+    place.positionY = 60;
+    EngineAction& groupPath = action(ActionKindTag::PATH);
+    groupPath.path = {{0, 0}, {40, -20}};
+
+    addScript(*doc, 0, 40, {idx(ellipse)}, {idx(path), idx(grow)});
+    addScript(*doc, 10, 8, {idx(ellipse)}, {idx(colours), idx(wide), idx(front)});
+    addScript(*doc, 5, 30, {idx(line), idx(poly)}, {idx(place), idx(turn), idx(grow)});
+    addScript(*doc, 0, 40, {idx(text)}, {idx(place), idx(turn)});
+    addScript(*doc, 12, 6, {idx(text)}, {idx(colours), idx(grow)});
+    addScript(*doc, 0, 40, {idx(picture)}, {idx(path), idx(stretch), idx(key)});
+    addScript(*doc, 20, 5, {idx(picture)}, {idx(mirror)});
+    addScript(*doc, 3, 30, {idx(group)}, {idx(place), idx(turn), idx(groupPath)});
+    auto inner = createScript();
+    inner->start = 0;
+    inner->length = 3;
+    inner->objectIndices = {idx(member)};
+    inner->actionIndices = {idx(path)};
+    group.groupScripts.push_back(std::move(inner));
+    auto inner2 = createScript();
+    inner2->start = 2;
+    inner2->length = 2;
+    inner2->objectIndices = {idx(member)};
+    inner2->actionIndices = {idx(mirror)};
+    group.groupScripts.push_back(std::move(inner2));
+
+    for (const auto& size : {std::pair{160, 120}, std::pair{100, 75}}) {
+        host::HeadlessOptions options;
+        options.width = size.first;
+        options.height = size.second;
+        options.composeFullFrames = true;
+        host::HeadlessWindow window(*doc, options);
+        int shown = 0;
+        window.run([&](const host::ShownFrame& frame) {
+            EXPECT_TRUE(frame.screen->pixels == frame.fullFrame->pixels)
+                << "picture " << frame.index << " at " << size.first << " x " << size.second;
+            ++shown;
+            return true;
+        });
+        EXPECT_EQ(shown, 40);
+    }
+}
+
+} // namespace
