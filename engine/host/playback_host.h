@@ -56,7 +56,10 @@ public:
     // that only the strips invalidated afterwards show the new frame).
     virtual void validateAll() = 0;
     // Repaints the invalid areas now: the host composes the frame with
-    // engine::paintFrame and copies the invalid areas to the screen.
+    // engine::paintFrame (compositor.h) and copies the invalid areas to the screen.
+    // Every paint (this one or one the window system asks for) ends by setting the
+    // document's lastPaintTime to nowMs(), so that the next timer keeps 2 ms clear of
+    // it. A host paints what is still invalid after a tick as soon as it can.
     virtual void updateNow() = 0;
 
     // Posts a message to the window's owner (see owner_message). A host without an
