@@ -11,6 +11,7 @@
 #include "core/media_state.h"
 #include "core/playback_context.h"
 #include "host/media_devices.h"
+#include "playback_fixtures.h"
 
 using namespace engine;
 
@@ -362,6 +363,46 @@ TEST_F(MediaStateTest, AfterCloseMidiNotificationsAreIgnored) {
     onMediaNotify(*document, 500);
     EXPECT_EQ(document->conditionFlags, 0u);
     EXPECT_TRUE(moviePlaying());
+    // Waits for the movie's end still see it end through the playing flag.
+    tick({});
+    EXPECT_FALSE(moviePlaying());
+}
+
+TEST_F(MediaStateTest, WithTheClockASoundPlaysItsRangeAndAWaitHoldsUntilItEnds) {
+    // A 60-frame sound and, in frame 0 only, a WAIT for the end of the sound.
+    document->objects.push_back(createObject(document.get(), fourCC("WAVE")));
+    EngineObject& s = *document->objects.back();
+    s.waveFormat = {1, 1, 11025, 11025, 1, 8};
+    s.data.assign(100000, 0x80);
+    installMediaOperations(*document); // the table lacked them: now it has them
+    EXPECT_EQ(s.ops.update, &soundUpdate);
+    auto soundScript = createScript();
+    soundScript->length = 60;
+    soundScript->objectIndices = {0};
+    document->scripts.push_back(std::move(soundScript));
+    document->actions.push_back(createAction(fourCC("WAIT")));
+    document->actions.back()->conditions = media_condition::kSoundEnded;
+    auto waitScript = createScript();
+    waitScript->length = 1;
+    waitScript->actionIndices = {0};
+    document->scripts.push_back(std::move(waitScript));
+
+    playback_test::FakeWindow window(*document);
+    document->playbackWindow = &window;
+    startPlayback(*document, window.now);
+    ASSERT_TRUE(window.fire());
+    EXPECT_EQ(document->currentFrame, 0);
+    EXPECT_EQ(sound.calls, (Calls{"open", "write"}));
+    EXPECT_EQ(sound.window, &window);
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(window.fire());
+    }
+    EXPECT_EQ(document->currentFrame, 0) << "the wait holds while the sound plays";
+    sound.playing = false;
+    onWaveDone(*document, 1);
+    ASSERT_TRUE(window.fire());
+    EXPECT_EQ(document->currentFrame, 1);
+    EXPECT_FALSE(soundPlaying());
 }
 
 TEST_F(MediaStateTest, CloseMidiWithoutMusicChangesNothing) {
