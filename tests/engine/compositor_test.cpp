@@ -483,3 +483,68 @@ TEST(DirtyRectangles, RepaintedAreasCoverEveryChange) {
 }
 
 } // namespace
+
+// ---- sprites -----------------------------------------------------------------------------
+
+#include "core/flic_decoder.h"
+
+namespace {
+
+void put16(std::vector<std::uint8_t>& out, unsigned v) {
+    out.push_back(std::uint8_t(v));
+    out.push_back(std::uint8_t(v >> 8));
+}
+void put32(std::vector<std::uint8_t>& out, unsigned v) {
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+
+// A FLIC frame chunk with one COPY sub-chunk filling a 4 x 2 image with `value`.
+void appendCopyFrame(std::vector<std::uint8_t>& out, std::uint8_t value) {
+    const unsigned sub = 6 + 8;
+    put32(out, 16 + sub);
+    put16(out, 0xF1FA);
+    put16(out, 1);
+    for (int i = 0; i < 8; ++i) {
+        out.push_back(0);
+    }
+    put32(out, sub);
+    put16(out, 16);
+    for (int i = 0; i < 8; ++i) {
+        out.push_back(value);
+    }
+}
+
+TEST(Sprites, AdvanceOneFramePerTickExceptDuringTransitions) {
+    auto doc = newDocument();
+    EngineObject& sprite = addObject(*doc, ObjectTypeTag::SPRT);
+    sprite.width = 4;
+    sprite.height = 2;
+    sprite.frameCount = 2;
+    for (std::uint8_t v : {1, 2, 3}) { // first frame, second frame, ring frame
+        appendCopyFrame(sprite.data, v);
+    }
+    for (auto& e : sprite.palette) {
+        e = {9, 8, 7, 0};
+    }
+    ASSERT_TRUE(decodeSprite(sprite));
+    EngineAction& wipe = addAction(*doc, ActionKindTag::TRNS);
+    wipe.transitionKind = 0;
+    wipe.transitionSteps = 3;
+    addScript(*doc, 0, 20, {indexOf(*doc, sprite)});
+    addScript(*doc, 4, 1, {}, {indexOf(*doc, wipe)});
+    FakeWindow window(*doc);
+    startPlayback(*doc, window.now);
+    std::vector<int> shown;
+    for (int i = 0; i < 9; ++i) {
+        window.fire();
+        shown.push_back(sprite.instances.at(0)->spriteFrameImage.at(0));
+    }
+    // Ticks 0-3 advance (2 3 2 3), the wipe at frame 4 holds the image for its three
+    // steps, then the frames go on.
+    EXPECT_EQ(shown, (std::vector<int>{2, 3, 2, 3, 3, 3, 3, 2, 3}));
+    EXPECT_EQ(doc->playingPalette[100].red, 9); // loaded when it became visible
+    EXPECT_EQ(doc->playingPalette[5], builtinPalette(0)[5]);
+}
+
+} // namespace
