@@ -113,10 +113,13 @@ void thinLine(const Canvas& canvas, Point32 from, Point32 to, std::uint8_t colou
     if (kFirst > kLast) {
         return;
     }
-    // minor offset at step k = floor((2 k |dMinor| + |dMajor|) / (2 |dMajor|)):
-    // rounding to nearest, halves away from the start.
+    // minor offset at step k = round(k |dMinor| / |dMajor|), a half rounded toward the
+    // smaller coordinate: floor((2 k |dMinor| + |dMajor| - 1 + bias) / (2 |dMajor|))
+    // with bias 1 when the minor coordinate decreases. A line and its reverse therefore
+    // cover the same pixels (apart from the end points).
+    const std::int64_t bias = minorSign < 0 ? 1 : 0;
     const std::int64_t denominator = 2 * steps;
-    const Wide start = Wide(2) * kFirst * absMinor + steps;
+    const Wide start = Wide(2) * kFirst * absMinor + steps - 1 + bias;
     std::int64_t offset = std::int64_t(start / denominator);
     std::int64_t remainder = std::int64_t(start % denominator);
     const std::int64_t increment = 2 * absMinor;
@@ -663,36 +666,26 @@ void drawPolygon(const Canvas& canvas, std::span<const Point32> points, const Pe
 void drawRectangle(const Canvas& canvas, const Rect32& rawBox, const Pen& pen,
                    const Brush& brush) {
     const Rect32 box = normalised(rawBox);
-    const Rect32& clip = canvas.clip();
-    if (!pen.colour) {
-        if (brush.colour) {
-            fillRect(canvas,
-                     Rect32{box.left, box.top, std::max(box.left, box.right - 1),
-                            std::max(box.top, box.bottom - 1)},
-                     *brush.colour);
-        }
+    if (box.left == box.right || box.top == box.bottom) {
         return;
     }
-    // Pen band between the box grown by w / 2 and shrunk by w - w / 2.
-    const std::int64_t w = std::clamp(pen.width, 1, kMaxPenWidth);
-    const std::int64_t grow = w / 2;
-    const std::int64_t outerL = box.left - grow, outerR = std::int64_t(box.right) + grow - 1;
-    const std::int64_t outerT = box.top - grow, outerB = std::int64_t(box.bottom) + grow - 1;
-    const std::int64_t innerL = outerL + w, innerR = outerR - w;
-    const std::int64_t innerT = outerT + w, innerB = outerB - w;
-    const std::int64_t yFirst = std::max<std::int64_t>(outerT, clip.top);
-    const std::int64_t yLast = std::min<std::int64_t>(outerB, clip.bottom - 1);
-    for (std::int64_t y = yFirst; y <= yLast; ++y) {
-        const Range outer{outerL, outerR};
-        const Range inner = (y >= innerT && y <= innerB) ? Range{innerL, innerR} : Range{};
-        bandRow(canvas, y, outer, inner, pen.colour, brush.colour);
-    }
+    // The polygon through the outermost pixels: its fill covers the box less its right
+    // column and bottom row, and its outline runs along the box's edge pixels (a wide
+    // pen centred on them, with round joins).
+    const std::int32_t right = box.right - 1;
+    const std::int32_t bottom = box.bottom - 1;
+    const Point32 corners[] = {
+        {box.left, box.top}, {right, box.top}, {right, bottom}, {box.left, bottom}};
+    drawPolygon(canvas, corners, pen, brush);
 }
 
 void drawEllipse(const Canvas& canvas, const Rect32& rawBox, const Pen& pen,
                  const Brush& brush) {
     const Rect32 box = normalised(rawBox);
     const Rect32& clip = canvas.clip();
+    if (box.left == box.right || box.top == box.bottom) {
+        return;
+    }
     if (!pen.colour) {
         if (!brush.colour) {
             return;

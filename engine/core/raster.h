@@ -19,8 +19,10 @@
 //   * A pen of width 0 or 1 draws a thin (cosmetic) line: one pixel per step of the
 //     major axis, the first point drawn and the last point NOT drawn, so that a
 //     polyline draws every joint once. A line to its own start draws nothing.
-//     The minor coordinate at step k is start + round(k * dMinor / dMajor), halves
-//     rounded away from the start; a diagonal (|dx| = |dy|) counts as x-major.
+//     The minor coordinate at step k is start + k * dMinor / dMajor rounded to the
+//     nearest pixel, an exact half toward the smaller coordinate (the upper pixel
+//     for a shallow line, the left one for a steep line), so a line and its reverse
+//     cover the same pixels apart from their end points.
 //   * A pen of width w >= 2 is round: it covers every pixel whose sample point lies
 //     closer than w / 2 to the segment (round caps and round joins). The sample point
 //     is the pixel's corner (x, y) for odd w and its centre (x + 0.5, y + 0.5) for even
@@ -30,12 +32,16 @@
 //   * Rectangles and ellipses take a bounding box (left, top, right, bottom) whose
 //     right and bottom edges are excluded: with a pen of width 0 or 1 the figure's
 //     outline runs along columns left and right - 1 and rows top and bottom - 1.
-//     A box given with right < left or bottom < top is normalised first.
+//     A box given with right < left or bottom < top is normalised first; an empty
+//     box (left = right or top = bottom) draws nothing.
 //       - Pen width 0 / 1: the outline is the one-pixel boundary of the figure;
 //         the brush fills what lies inside the outline.
-//       - Pen width w >= 2: the pen is centred on that outline: it covers the band
-//         between the figure grown by w / 2 and the figure shrunk by w - w / 2
-//         (rectangle corners are square). The brush fills what lies inside the band.
+//       - Pen width w >= 2: the pen is centred on that outline. A rectangle is the
+//         closed polygon through (left, top) (right - 1, top) (right - 1, bottom - 1)
+//         (left, bottom - 1), stroked as wide lines (so its outer corners are round
+//         for wide pens); an ellipse's pen covers the band between the ellipse of
+//         the box grown by w / 2 and that of the box shrunk by w - w / 2.
+//         The brush fills what lies inside the pen.
 //       - Null pen: the brush alone fills a figure one pixel smaller in width and
 //         height (the box (left, top, right - 1, bottom - 1)), the classic rule for
 //         filled shapes drawn without an outline.

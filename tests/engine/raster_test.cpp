@@ -114,15 +114,39 @@ using Grid = std::vector<std::string>;
 // ---------------------------------------------------------------------------------
 // Thin lines
 
-TEST(RasterThinLine, ShallowLineRoundsHalvesAwayFromTheStartAndOmitsTheEndPoint) {
-    Image image(12, 6);
+TEST(RasterThinLine, ShallowLineOmitsItsEndPointAndRoundsHalvesUpwards) {
+    Image image(12, 5);
     drawLine(image.canvas(), {1, 1}, {10, 4}, pen(1));
     EXPECT_EQ(image.grid(), (Grid{"............",
                                   ".11.........",
                                   "...111......",
                                   "......111...",
-                                  ".........1..",
-                                  "............"}));
+                                  ".........1.."}));
+    // Exact halves at steps 2 and 6 go to the upper pixel, in both directions.
+    Image forward(12, 5), backward(12, 5);
+    drawLine(forward.canvas(), {1, 1}, {9, 3}, pen(1));
+    drawLine(backward.canvas(), {9, 3}, {1, 1}, pen(1));
+    EXPECT_EQ(forward.grid(), (Grid{"............",
+                                    ".111........",
+                                    "....1111....",
+                                    "........1...",
+                                    "............"}));
+    EXPECT_EQ(backward.grid(), (Grid{"............",
+                                     "..11........",
+                                     "....1111....",
+                                     "........11..",
+                                     "............"}));
+}
+
+TEST(RasterThinLine, SteepLineRoundsHalvesLeftwards) {
+    Image down(5, 10), up(5, 10);
+    drawLine(down.canvas(), {1, 1}, {3, 9}, pen(1));
+    drawLine(up.canvas(), {3, 9}, {1, 1}, pen(1));
+    EXPECT_EQ(down.grid(), (Grid{".....", ".1...", ".1...", ".1...", "..1..", "..1..", "..1..",
+                                 "..1..", "...1.", "....."}));
+    down.view().row(9)[3] = 1; // add the end point, drop the start: the reverse line
+    down.view().row(1)[1] = 0;
+    EXPECT_EQ(down.grid(), up.grid());
 }
 
 TEST(RasterThinLine, EveryOctantDrawsOnePixelPerMajorStepFromStartExcludingEnd) {
@@ -148,6 +172,12 @@ TEST(RasterThinLine, EveryOctantDrawsOnePixelPerMajorStepFromStartExcludingEnd) 
             }
         }
         EXPECT_TRUE(neighbour);
+        // The reverse line covers the same pixels apart from the end points.
+        Image reverse(21, 21);
+        drawLine(reverse.canvas(), end, centre, pen(5));
+        reverse.view().row(centre.y)[centre.x] = 5;
+        image.view().row(end.y)[end.x] = 5;
+        EXPECT_EQ(image.grid(), reverse.grid());
         // Every pixel lies within half a pixel of the ideal line along the minor axis.
         for (int y = 0; y < 21; ++y) {
             for (int x = 0; x < 21; ++x) {
@@ -308,7 +338,7 @@ TEST(RasterRectangle, NullPenFillsOnePixelLessNullBrushOutlinesOnly) {
     EXPECT_EQ(nothing.count(0), 56);
 }
 
-TEST(RasterRectangle, WidePenIsCentredOnTheOutline) {
+TEST(RasterRectangle, WidePenIsCentredOnTheOutlineWithRoundJoins) {
     Image image(12, 12);
     drawRectangle(image.canvas(), {2, 2, 10, 10}, pen(1, 3), brush(2));
     // Three-pixel bands centred on columns 2 and 9 and rows 2 and 9.
@@ -324,6 +354,26 @@ TEST(RasterRectangle, WidePenIsCentredOnTheOutline) {
                                   ".1111111111.",
                                   ".1111111111.",
                                   "............"}));
+    Image wide(20, 20);
+    drawRectangle(wide.canvas(), {4, 4, 15, 15}, pen(1, 6), kNullBrush);
+    EXPECT_EQ(wide.at(1, 9), 1); // sides: columns 1..6 around x = 4
+    EXPECT_EQ(wide.at(6, 9), 1);
+    EXPECT_EQ(wide.at(7, 9), 0);
+    EXPECT_EQ(wide.at(9, 1), 1);
+    EXPECT_EQ(wide.at(1, 1), 0); // the outer corner is round
+    EXPECT_EQ(wide.at(2, 2), 1);
+    EXPECT_EQ(wide.at(17, 17), 0);
+    EXPECT_TRUE(wide.guardIntact());
+}
+
+TEST(RasterRectangle, NarrowAndEmptyBoxes) {
+    Image image(8, 8);
+    drawRectangle(image.canvas(), {3, 1, 4, 6}, pen(1), brush(2)); // one column wide
+    EXPECT_EQ(image.count(1), 5);
+    EXPECT_EQ(image.count(2), 0);
+    drawRectangle(image.canvas(), {5, 1, 5, 6}, pen(3, 4), brush(2)); // empty
+    drawEllipse(image.canvas(), {5, 1, 7, 1}, pen(3, 4), brush(2));
+    EXPECT_EQ(image.count(3), 0);
 }
 
 // ---------------------------------------------------------------------------------
