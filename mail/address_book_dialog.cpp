@@ -18,8 +18,12 @@ namespace mail {
 
 namespace {
 
-QString local(const std::string& text) { return QString::fromLocal8Bit(text.c_str()); }
-std::string local(const QString& text) { return text.toLocal8Bit().toStdString(); }
+QString local(const std::string& text) {
+    return QString::fromLocal8Bit(text.c_str());
+}
+std::string local(const QString& text) {
+    return text.toLocal8Bit().toStdString();
+}
 
 constexpr std::size_t kMaxJoinedLength = 180;
 constexpr const char* kDeleted = "<deleted>";
@@ -60,8 +64,12 @@ TIDD_NewNN::TIDD_NewNN(QWidget* parent) : QDialog(parent) {
     applyDialogFont(*this);
 }
 
-QString TIDD_NewNN::nickname() const { return m_newText->text(); }
-QString TIDD_NewNN::address() const { return m_newAddr->text(); }
+QString TIDD_NewNN::nickname() const {
+    return m_newText->text();
+}
+QString TIDD_NewNN::address() const {
+    return m_newAddr->text();
+}
 
 // --- TIDD_AddrBook
 
@@ -89,7 +97,8 @@ TIDD_AddrBook::TIDD_AddrBook(TIDD_NewNN& newDialog, QWidget* parent)
     m_delete = makeButton("IDC_DELETE", "&Delete", this);
     m_send = makeButton("IDC_SEND", "&OK", this);
     m_cancel = makeButton("IDC_CANCEL", "&Cancel", this);
-    for (QPushButton* button : {m_new, m_delete, m_send, m_cancel}) buttons->addWidget(button);
+    for (QPushButton* button : {m_new, m_delete, m_send, m_cancel})
+        buttons->addWidget(button);
     grid->addLayout(buttons, 4, 0, 1, 2);
 
     connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) { showEntry(row); });
@@ -163,7 +172,8 @@ void TIDD_AddrBook::refill() {
 }
 
 void TIDD_AddrBook::showEntry(int row) {
-    if (m_filling) return;
+    if (m_filling)
+        return;
     m_filling = true;
     const auto& entries = m_mail ? m_mail->list.entries() : std::vector<NicknameEntry>{};
     if (row >= 0 && static_cast<std::size_t>(row) < entries.size()) {
@@ -177,7 +187,8 @@ void TIDD_AddrBook::showEntry(int row) {
 }
 
 void TIDD_AddrBook::addressEdited() {
-    if (m_filling || !m_mail) return;
+    if (m_filling || !m_mail)
+        return;
     const int row = m_list->currentRow();
     auto& entries = m_mail->list.entries();
     if (row >= 0 && static_cast<std::size_t>(row) < entries.size()) {
@@ -186,19 +197,22 @@ void TIDD_AddrBook::addressEdited() {
 }
 
 void TIDD_AddrBook::newClicked() {
-    if (runDialog(m_newDialog) != QDialog::Accepted || !m_mail) return;
+    if (runDialog(m_newDialog) != QDialog::Accepted || !m_mail)
+        return;
     const QString nickname = m_newDialog.nickname();
     m_list->addItem(nickname);
     m_mail->list.add({local(nickname), local(m_newDialog.address()), std::string()});
 }
 
 void TIDD_AddrBook::deleteClicked() {
-    if (!m_mail || m_list->selectedItems().isEmpty()) return;
+    if (!m_mail || m_list->selectedItems().isEmpty())
+        return;
     int answer = showMessage(platform::MessageType::Confirmation,
                              "Are you sure you want to delete the\nselected item(s) from the "
                              "Address Book?",
                              platform::buttons::kYes | platform::buttons::kNo, this);
-    if (answer != platform::answer::kYes) return;
+    if (answer != platform::answer::kYes)
+        return;
     auto& entries = m_mail->list.entries();
     for (int row = 0; row < m_list->count(); ++row) {
         if (m_list->item(row)->isSelected() && static_cast<std::size_t>(row) < entries.size()) {
@@ -210,7 +224,8 @@ void TIDD_AddrBook::deleteClicked() {
 }
 
 void TIDD_AddrBook::sendClicked() {
-    if (!m_mail) return;
+    if (!m_mail)
+        return;
     if (m_list->selectedItems().isEmpty()) {
         showMessage(platform::MessageType::Warning,
                     "Please select a recipient before sending the mail!", platform::buttons::kOK,

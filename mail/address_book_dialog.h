@@ -79,7 +79,7 @@ private:
     QPushButton* m_send;
     QPushButton* m_cancel;
     QWidget* m_owner = nullptr; // the caller's window during a showing
-    bool m_filling = false;  // the memos are being set by the program, not the user
+    bool m_filling = false;     // the memos are being set by the program, not the user
 };
 
 } // namespace mail

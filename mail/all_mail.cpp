@@ -4,6 +4,7 @@
 #include "dialog_support.h"
 #include "manual_send.h"
 #include "nickname_book.h"
+#include "registry_values.h"
 #include "save_attachment_dialog.h"
 #include "send_player_dialog.h"
 
@@ -16,37 +17,113 @@
 namespace mail {
 
 const std::array<const char*, 99> kGlobalStringKeys = {
-    "AddrBookCaption",     "AddrBookNickname",     "AddrBookAddress",      "AddrBookNotes",
-    "NewButton",           "SendButton",           "CancelButton",         "OKButton",
-    "RecipientHasPlayer",  "RecipientHasNoPlayer", "SendWithPlayer",       "SendWithoutPlayer",
-    "SendPlayerDlgCaption", "SendPlayerCheckBox",  "NewNNDlgCaption",      "EnterNewNickName",
-    "EnterNewEMailAddress", "SelectOneRecipient",  "SelectARecipient",     "OnlyOneRecipient",
-    "DeleteButton",        "Recipient",            "NickName",             "Address",
-    "UserName",            "Password",             "Path",                 "MailingList",
-    "MLParticipant",       "SubjLabel",            "NameLabel",            "AddrBookLabel",
-    "EntitiesLabel",       "SendTo",               "AddMailList",          "AddNew",
-    "Delete",              "MailLogin",            "Subject",              "NullError",
-    "DatabaseError",       "PlayerIncluded",       "PlayerNotIncluded",    "CancelRequested",
-    "Successful",          "AbortByUser",          "GeneralFailure",       "LogonFailed",
-    "DiskFull",            "LowMemory",            "AccessDenied",         "TooManySessions",
-    "TooManyFiles",        "TooManyRecip",         "AttachFileNotFound",   "AttachFileOpenError",
-    "AttachFileWriteError", "RecipNotFound",       "BadRecipType",         "NoMessageFound",
-    "InvalidMsg",          "TextTooLarge",         "InvalidSession",       "TypeNotSupported",
-    "AmbiguousRecip",      "MessageInUse",         "NetworkFailure",       "InvalidEditFields",
-    "InvalidRecip",        "NotSupported",         "UnknownError",         "AnimationSavedAs",
-    "SendAttachment",      "NetscapeError",        "EmailRegistryError",   "NickNameDBMissing",
-    "EudoraMailError",     "CannotFindEudoraLite", "ConfirmABDelete",      "CannotCreateDir",
-    "NewUserCaption",      "Comment",              "AddButton",            "NewUserDeleteButton",
-    "NewUserName",         "DoneButton",           "AddMemberError",       "Retry",
-    "Ignore",              "ccMailDirectoryError", "VIM32DLLError",        "VIMInitializeError",
-    "VIMDefaultsError",    "OpenMailSessionError", "CreateMessageError",   "RecipInfoError",
-    "AttachAnimationError", "SendMailError",       "AnimationSent",
+    "AddrBookCaption",
+    "AddrBookNickname",
+    "AddrBookAddress",
+    "AddrBookNotes",
+    "NewButton",
+    "SendButton",
+    "CancelButton",
+    "OKButton",
+    "RecipientHasPlayer",
+    "RecipientHasNoPlayer",
+    "SendWithPlayer",
+    "SendWithoutPlayer",
+    "SendPlayerDlgCaption",
+    "SendPlayerCheckBox",
+    "NewNNDlgCaption",
+    "EnterNewNickName",
+    "EnterNewEMailAddress",
+    "SelectOneRecipient",
+    "SelectARecipient",
+    "OnlyOneRecipient",
+    "DeleteButton",
+    "Recipient",
+    "NickName",
+    "Address",
+    "UserName",
+    "Password",
+    "Path",
+    "MailingList",
+    "MLParticipant",
+    "SubjLabel",
+    "NameLabel",
+    "AddrBookLabel",
+    "EntitiesLabel",
+    "SendTo",
+    "AddMailList",
+    "AddNew",
+    "Delete",
+    "MailLogin",
+    "Subject",
+    "NullError",
+    "DatabaseError",
+    "PlayerIncluded",
+    "PlayerNotIncluded",
+    "CancelRequested",
+    "Successful",
+    "AbortByUser",
+    "GeneralFailure",
+    "LogonFailed",
+    "DiskFull",
+    "LowMemory",
+    "AccessDenied",
+    "TooManySessions",
+    "TooManyFiles",
+    "TooManyRecip",
+    "AttachFileNotFound",
+    "AttachFileOpenError",
+    "AttachFileWriteError",
+    "RecipNotFound",
+    "BadRecipType",
+    "NoMessageFound",
+    "InvalidMsg",
+    "TextTooLarge",
+    "InvalidSession",
+    "TypeNotSupported",
+    "AmbiguousRecip",
+    "MessageInUse",
+    "NetworkFailure",
+    "InvalidEditFields",
+    "InvalidRecip",
+    "NotSupported",
+    "UnknownError",
+    "AnimationSavedAs",
+    "SendAttachment",
+    "NetscapeError",
+    "EmailRegistryError",
+    "NickNameDBMissing",
+    "EudoraMailError",
+    "CannotFindEudoraLite",
+    "ConfirmABDelete",
+    "CannotCreateDir",
+    "NewUserCaption",
+    "Comment",
+    "AddButton",
+    "NewUserDeleteButton",
+    "NewUserName",
+    "DoneButton",
+    "AddMemberError",
+    "Retry",
+    "Ignore",
+    "ccMailDirectoryError",
+    "VIM32DLLError",
+    "VIMInitializeError",
+    "VIMDefaultsError",
+    "OpenMailSessionError",
+    "CreateMessageError",
+    "RecipInfoError",
+    "AttachAnimationError",
+    "SendMailError",
+    "AnimationSent",
 };
 
 const char* errorText(int code) {
     if (code < 0) {
-        if (code == -1) return "Send Player";
-        if (code == -2) return "Send No Player";
+        if (code == -1)
+            return "Send Player";
+        if (code == -2)
+            return "Send No Player";
         return "UNKNOWN ERROR";
     }
     switch (code) {
@@ -84,7 +161,9 @@ const char* errorText(int code) {
 
 namespace {
 
-bool haveApplication() { return qobject_cast<QApplication*>(QCoreApplication::instance()); }
+bool haveApplication() {
+    return qobject_cast<QApplication*>(QCoreApplication::instance());
+}
 
 // The back-end used when the MAPI or VIM sources are not part of this build: it
 // answers as a missing mail system library would.
@@ -101,26 +180,16 @@ private:
     int m_failure;
 };
 
-// A registry query into a buffer of `bufferSize` bytes: a value that does not fit
-// (terminating zero included) cannot be read.
-std::string readIntoBuffer(const platform::Registry& registry, const char* key, const char* name,
-                           std::size_t bufferSize) {
-    auto value = registry.readValue(key, name);
-    if (!value) return {};
-    std::vector<std::uint8_t> raw = value->rawBytes();
-    if (raw.size() > bufferSize) return {};
-    std::string text(raw.begin(), raw.end());
-    return text.substr(0, text.find('\0'));
-}
-
 std::vector<std::string> splitAtComma(const std::string& text) {
     std::vector<std::string> parts;
-    if (text.empty()) return parts;
+    if (text.empty())
+        return parts;
     std::size_t start = 0;
     while (true) {
         std::size_t comma = text.find(',', start);
         parts.push_back(text.substr(start, comma == std::string::npos ? comma : comma - start));
-        if (comma == std::string::npos) break;
+        if (comma == std::string::npos)
+            break;
         start = comma + 1;
     }
     return parts;
@@ -135,20 +204,23 @@ std::unique_ptr<TAllMail> TAllMail::create(int* result) {
     // The type is the first byte of EmailType read into a 4-byte buffer.
     if (auto value = registry.readValue(platform::kEmailSystemKey, "EmailType")) {
         std::vector<std::uint8_t> raw = value->rawBytes();
-        if (!raw.empty() && raw.size() <= 4) mail->m_type = raw[0];
+        if (!raw.empty() && raw.size() <= 4)
+            mail->m_type = raw[0];
     }
 
-    if (haveApplication()) mail->ensureDialogs();
+    if (haveApplication())
+        mail->ensureDialogs();
 
+    // Each is read into a 100-byte buffer; a value that cannot be read stays empty.
     const std::string folder =
-        readIntoBuffer(registry, platform::kRecipientDatabaseKey, "Recip", 100);
+        queryString(registry, platform::kRecipientDatabaseKey, "Recip", 100).value_or("");
     const std::string fileName =
-        readIntoBuffer(registry, platform::kRecipientDatabaseKey, "Recipient DataBase", 100);
+        queryString(registry, platform::kRecipientDatabaseKey, "Recipient DataBase", 100)
+            .value_or("");
     mail->m_recip = std::make_unique<TRecip>(folder, fileName, makerAddresses().info);
     switch (mail->m_recip->open()) {
     case TRecip::OpenStatus::Opened:
-    case TRecip::OpenStatus::Created:
-        break;
+    case TRecip::OpenStatus::Created: break;
     case TRecip::OpenStatus::Damaged:
         showMessage(platform::MessageType::Error,
                     mail->m_recip->error() +
@@ -157,7 +229,8 @@ std::unique_ptr<TAllMail> TAllMail::create(int* result) {
         break;
     case TRecip::OpenStatus::Failed:
         showMessage(platform::MessageType::Error, mail->m_recip->error());
-        if (result) *result = code::kDatabaseError;
+        if (result)
+            *result = code::kDatabaseError;
         return nullptr;
     }
 
@@ -170,14 +243,16 @@ std::unique_ptr<TAllMail> TAllMail::create(int* result) {
         mail->m_backend =
             factory ? factory() : std::make_unique<UnavailableBackend>(code::kVimLibraryMissing);
     }
-    if (result) *result = code::kSuccess;
+    if (result)
+        *result = code::kSuccess;
     return mail;
 }
 
 TAllMail::~TAllMail() = default;
 
 bool TAllMail::ensureDialogs() {
-    if (m_addrBook) return true;
+    if (m_addrBook)
+        return true;
     if (!haveApplication()) {
         std::fprintf(stderr, "mail: dialogs need a running QApplication\n");
         return false;
@@ -204,17 +279,21 @@ TSaveAtt& TAllMail::saveDialog() {
 }
 
 int TAllMail::Logon(UiParam uiParam) {
-    if (!(isMapi() || isVim()) || !m_backend) return code::kSuccess;
-    if (m_loggedOn) return code::kSuccess;
+    if (!(isMapi() || isVim()) || !m_backend)
+        return code::kSuccess;
+    if (m_loggedOn)
+        return code::kSuccess;
     int result = m_backend->Logon(uiParam);
     // Only a successful logon counts: a failed one is tried again next time, and
     // Logoff never closes a session that was never opened.
-    if (result == code::kSuccess) m_loggedOn = 1;
+    if (result == code::kSuccess)
+        m_loggedOn = 1;
     return result;
 }
 
 int TAllMail::Logoff(UiParam uiParam) {
-    if (!(isMapi() || isVim()) || !m_backend || !m_loggedOn) return code::kSuccess;
+    if (!(isMapi() || isVim()) || !m_backend || !m_loggedOn)
+        return code::kSuccess;
     int result = m_backend->Logoff(uiParam);
     m_loggedOn = 0;
     return result;
@@ -222,22 +301,28 @@ int TAllMail::Logoff(UiParam uiParam) {
 
 int TAllMail::AddrBook(UiParam uiParam) {
     if (usesNicknameBook()) {
-        if (!ensureDialogs()) return code::kUserAbort;
+        if (!ensureDialogs())
+            return code::kUserAbort;
         return m_addrBook->execute(parentWidget(uiParam)) ? code::kSuccess : code::kUserAbort;
     }
-    if ((isMapi() || isVim()) && m_backend) return m_backend->AddressBook(uiParam);
+    if ((isMapi() || isVim()) && m_backend)
+        return m_backend->AddressBook(uiParam);
     return code::kSuccess;
 }
 
 std::string TAllMail::recipientAddress() const {
-    if (usesNicknameBook()) return m_addrBook ? m_addrBook->acceptedAddresses() : std::string();
-    if ((isMapi() || isVim()) && m_backend) return m_backend->recipientAddress();
+    if (usesNicknameBook())
+        return m_addrBook ? m_addrBook->acceptedAddresses() : std::string();
+    if ((isMapi() || isVim()) && m_backend)
+        return m_backend->recipientAddress();
     return {};
 }
 
 std::string TAllMail::recipientName() const {
-    if (usesNicknameBook()) return m_addrBook ? m_addrBook->acceptedNicknames() : std::string();
-    if ((isMapi() || isVim()) && m_backend) return m_backend->recipientName();
+    if (usesNicknameBook())
+        return m_addrBook ? m_addrBook->acceptedNicknames() : std::string();
+    if ((isMapi() || isVim()) && m_backend)
+        return m_backend->recipientName();
     return {};
 }
 
@@ -264,13 +349,15 @@ int TAllMail::checkRecipient() {
     }
     TIDD_SENDPLAYER dialog;
     if (warned) {
-        dialog.setRecommendation(true, QString::fromLocal8Bit((*warned + " has NO player!").c_str()));
+        dialog.setRecommendation(true,
+                                 QString::fromLocal8Bit((*warned + " has NO player!").c_str()));
     } else {
         const std::string first = nameText.substr(0, nameText.find(','));
         dialog.setRecommendation(
             false, QString::fromLocal8Bit((first + " has the player already!").c_str()));
     }
-    if (runDialog(dialog) != QDialog::Accepted) return code::kCancelled;
+    if (runDialog(dialog) != QDialog::Accepted)
+        return code::kCancelled;
     if (dialog.includePlayer()) {
         m_recip->SetHasPlayer(addressText, 1);
         return code::kSendPlayer;
@@ -286,14 +373,16 @@ int TAllMail::AutoAddress(UiParam uiParam) {
         return result;
     }
     result = AddrBook(uiParam);
-    if (result != code::kSuccess) return result;
+    if (result != code::kSuccess)
+        return result;
     return checkRecipient();
 }
 
 int TAllMail::SendMail(const std::string& note) {
     switch (m_type) {
     case 1:
-        if (!ensureDialogs()) return code::kFailure;
+        if (!ensureDialogs())
+            return code::kFailure;
         // The Eudora object of the last address-book showing; one is made (with its
         // registry texts) if the address book never ran.
         return m_addrBook->ensureMailObject().Send(note, attachmentPath, attachmentName);
@@ -301,30 +390,36 @@ int TAllMail::SendMail(const std::string& note) {
     case 3:
         return m_backend ? m_backend->Send(note, attachmentPath, attachmentName) : code::kUserAbort;
     case 4:
-        if (!m_backend) return code::kLogonFailure;
+        if (!m_backend)
+            return code::kLogonFailure;
         m_backend->setRecipient(m_backend->recipientAddress(), m_backend->recipientName());
         return m_backend->Send(note, attachmentPath, attachmentName);
     case 5: {
-        if (!ensureDialogs()) return code::kFailure;
+        if (!ensureDialogs())
+            return code::kFailure;
         int result = manualSend(*m_saveAtt, attachmentPath);
-        if (result == code::kSuccess) startNetscape(recipientAddress());
+        if (result == code::kSuccess)
+            startNetscape(recipientAddress());
         return result;
     }
     default:
-        if (!ensureDialogs()) return code::kFailure;
+        if (!ensureDialogs())
+            return code::kFailure;
         return manualSend(*m_saveAtt, attachmentPath);
     }
 }
 
 int TAllMail::UpdateRecip(std::int32_t flag) {
     const std::string address = recipientAddress();
-    if (m_recip->FindRecipient(address) < 0) m_recip->AddRecipient(address);
+    if (m_recip->FindRecipient(address) < 0)
+        m_recip->AddRecipient(address);
     m_recip->SetHasPlayer(address, static_cast<std::uint8_t>(flag & 0xFF));
     return code::kSuccess;
 }
 
 void TAllMail::SetGlobalStrings(const char* (*lookup)(const char*)) {
-    if (!lookup) return;
+    if (!lookup)
+        return;
     m_globalStrings.clear();
     for (const char* key : kGlobalStringKeys) {
         const std::string copy(key); // the lookup gets a fresh copy it may not keep

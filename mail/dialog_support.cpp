@@ -14,7 +14,9 @@ QFont dialogFont() {
     return font;
 }
 
-void applyDialogFont(QWidget& widget) { widget.setFont(dialogFont()); }
+void applyDialogFont(QWidget& widget) {
+    widget.setFont(dialogFont());
+}
 
 int showMessage(platform::MessageType type, std::string_view text, unsigned buttonSet,
                 QWidget* parent) {
@@ -25,6 +27,8 @@ void showPlain(std::string_view text, QWidget* parent) {
     showMessage(platform::MessageType::Plain, text, platform::buttons::kOK, parent);
 }
 
-int runDialog(QDialog& dialog) { return platform::runModal(dialog); }
+int runDialog(QDialog& dialog) {
+    return platform::runModal(dialog);
+}
 
 } // namespace mail

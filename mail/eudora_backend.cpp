@@ -1,6 +1,7 @@
 #include "eudora_backend.h"
 
 #include "dialog_support.h"
+#include "registry_values.h"
 
 #include <platform/dialogs.h>
 #include <platform/paths.h>
@@ -19,15 +20,14 @@ std::string normaliseFolder(const std::string& folder) {
 int TELMail::Logon(UiParam) {
     platform::Registry registry;
     int result = code::kSuccess;
-    if (!registry.keyExists(platform::kEmailSystemKey)) result = code::kFailure;
+    if (!registry.keyExists(platform::kEmailSystemKey))
+        result = code::kFailure;
     auto read = [&](const char* name) {
-        auto value = registry.readString(platform::kEmailSystemKey, name);
-        if (!value) {
+        // Each value is read into a 255-byte buffer.
+        auto value = queryString(registry, platform::kEmailSystemKey, name, 255);
+        if (!value)
             result = code::kFailure;
-            return std::string();
-        }
-        // A registry query fills at most 255 bytes, the terminating zero included.
-        return value->substr(0, std::min<std::size_t>(value->size(), 254));
+        return value.value_or(std::string());
     };
     eudoraFolder = normaliseFolder(read("Path"));
     nicknameName = read("NNDBName");
@@ -36,11 +36,17 @@ int TELMail::Logon(UiParam) {
     return result;
 }
 
-int TELMail::Logoff(UiParam) { return code::kSuccess; }
+int TELMail::Logoff(UiParam) {
+    return code::kSuccess;
+}
 
-std::string TELMail::nicknameFilePath() const { return joinPath(nicknameFolder, nicknameName); }
+std::string TELMail::nicknameFilePath() const {
+    return joinPath(nicknameFolder, nicknameName);
+}
 
-std::string TELMail::executablePath() const { return joinPath(eudoraFolder, executableName); }
+std::string TELMail::executablePath() const {
+    return joinPath(eudoraFolder, executableName);
+}
 
 int TELMail::AddressBook(UiParam uiParam) {
     const std::string path = nicknameFilePath();
@@ -53,8 +59,7 @@ int TELMail::AddressBook(UiParam uiParam) {
     if (status != NicknameFileStatus::Ok) {
         showMessage(platform::MessageType::Error,
                     "Cannot read the nick name file\n" + path +
-                        (status == NicknameFileStatus::TooLarge ? "\nThe file is too large."
-                                                                : ""),
+                        (status == NicknameFileStatus::TooLarge ? "\nThe file is too large." : ""),
                     platform::buttons::kOK, parentWidget(uiParam));
         return code::kFailure;
     }
@@ -70,7 +75,8 @@ bool TELMail::locateEudora(QWidget* parent) {
     request.fileMustExist = true;
     request.parent = parent;
     auto chosen = platform::dialogService().openFile(request);
-    if (!chosen) return false;
+    if (!chosen)
+        return false;
 
     eudoraFolder = normaliseFolder(platform::folderPart(*chosen));
     nicknameFolder = eudoraFolder;
@@ -98,8 +104,10 @@ int TELMail::Send(const std::string&, const std::string& path, const std::string
                                  "Cannot find Eudora Light Executable File\nDo you want to try to "
                                  "find this file yourself?",
                                  platform::buttons::kYes | platform::buttons::kNo);
-        if (answer != platform::answer::kYes) return code::kFailure;
-        if (!locateEudora(nullptr)) return code::kFailure;
+        if (answer != platform::answer::kYes)
+            return code::kFailure;
+        if (!locateEudora(nullptr))
+            return code::kFailure;
     }
     const std::string executable = executablePath();
     // Eudora is started once on its own and then with the attachment, which the

@@ -4,14 +4,24 @@
 
 namespace mail {
 
-int TMail::Logon(UiParam) { return code::kSuccess; }
-int TMail::Logoff(UiParam) { return code::kSuccess; }
+int TMail::Logon(UiParam) {
+    return code::kSuccess;
+}
+int TMail::Logoff(UiParam) {
+    return code::kSuccess;
+}
 int TMail::Send(const std::string&, const std::string&, const std::string&) {
     return code::kSuccess;
 }
-int TMail::AddressBook(UiParam) { return code::kSuccess; }
-std::string TMail::recipientAddress() const { return {}; }
-std::string TMail::recipientName() const { return {}; }
+int TMail::AddressBook(UiParam) {
+    return code::kSuccess;
+}
+std::string TMail::recipientAddress() const {
+    return {};
+}
+std::string TMail::recipientName() const {
+    return {};
+}
 void TMail::setRecipient(const std::string&, const std::string&) {}
 
 namespace {
@@ -32,6 +42,8 @@ BackendFactory backendFactory(BackendKind kind) {
     return factories()[static_cast<std::size_t>(kind)];
 }
 
-QWidget* parentWidget(UiParam uiParam) { return reinterpret_cast<QWidget*>(uiParam); }
+QWidget* parentWidget(UiParam uiParam) {
+    return reinterpret_cast<QWidget*>(uiParam);
+}
 
 } // namespace mail

@@ -35,16 +35,16 @@ enum class MailType : std::uint8_t {
 // are the Simple MAPI result codes and are passed through unchanged.
 namespace code {
 constexpr int kSuccess = 0;
-constexpr int kUserAbort = 1;      // a dialog was cancelled; MAPI library missing
-constexpr int kFailure = 2;        // general failure (Eudora could not be run)
-constexpr int kLogonFailure = 3;   // logon failed (also every cc:Mail failure)
+constexpr int kUserAbort = 1;    // a dialog was cancelled; MAPI library missing
+constexpr int kFailure = 2;      // general failure (Eudora could not be run)
+constexpr int kLogonFailure = 3; // logon failed (also every cc:Mail failure)
 constexpr int kAttachmentNotFound = 11;
 constexpr int kNetworkFailure = 23;
 constexpr int kDatabaseError = 198;
 constexpr int kNoInstance = 199;
 constexpr int kSendPlayer = -1;
 constexpr int kSendNoPlayer = -2;
-constexpr int kCancelled = -3;     // cc:Mail login cancelled, recommendation cancelled
+constexpr int kCancelled = -3; // cc:Mail login cancelled, recommendation cancelled
 constexpr int kVimLibraryMissing = -10;
 } // namespace code
 

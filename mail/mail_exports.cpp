@@ -19,7 +19,9 @@ void copyToBuffer(const std::string& text, char* buffer) {
 }
 } // namespace
 
-TAllMail* instance() { return g_instance.get(); }
+TAllMail* instance() {
+    return g_instance.get();
+}
 } // namespace mail
 
 using mail::g_instance;
@@ -27,19 +29,23 @@ using mail::g_instance;
 extern "C" {
 
 int32_t Mail_Create(void) {
-    if (g_instance) return mail::code::kNoInstance;
+    if (g_instance)
+        return mail::code::kNoInstance;
     int result = mail::code::kSuccess;
     g_instance = mail::TAllMail::create(&result);
     return result;
 }
 
 int32_t Mail_Destroy(void) {
-    if (!g_instance) return mail::code::kNoInstance;
+    if (!g_instance)
+        return mail::code::kNoInstance;
     g_instance.reset();
     return mail::code::kSuccess;
 }
 
-int32_t Mail_Logon(uintptr_t uiParam) { return g_instance ? g_instance->Logon(uiParam) : 0; }
+int32_t Mail_Logon(uintptr_t uiParam) {
+    return g_instance ? g_instance->Logon(uiParam) : 0;
+}
 
 int32_t Mail_Logoff(uintptr_t uiParam) {
     return g_instance ? g_instance->Logoff(uiParam) : mail::code::kNoInstance;
@@ -49,20 +55,24 @@ int32_t Mail_AddrBook(uintptr_t uiParam) {
     return g_instance ? g_instance->AddrBook(uiParam) : mail::code::kNoInstance;
 }
 
-int32_t Mail_checkRecipient(void) { return g_instance ? g_instance->checkRecipient() : 0; }
+int32_t Mail_checkRecipient(void) {
+    return g_instance ? g_instance->checkRecipient() : 0;
+}
 
 int32_t Mail_AutoAddress(uintptr_t uiParam) {
     return g_instance ? g_instance->AutoAddress(uiParam) : mail::code::kNoInstance;
 }
 
 int32_t Mail_Attachment(const char* path) {
-    if (!g_instance) return mail::code::kNoInstance;
+    if (!g_instance)
+        return mail::code::kNoInstance;
     g_instance->attachmentPath = path ? path : "";
     return mail::code::kSuccess;
 }
 
 void Mail_SetTempName(const char* name) {
-    if (g_instance) g_instance->attachmentName = name ? name : "";
+    if (g_instance)
+        g_instance->attachmentName = name ? name : "";
 }
 
 int32_t Mail_SendMail(const char* note) {
@@ -75,21 +85,26 @@ int32_t Mail_UpdateRecip(int32_t hasPlayer) {
 }
 
 int32_t Mail_GetRecipAddr(char* buffer) {
-    if (!g_instance || !buffer) return 1;
+    if (!g_instance || !buffer)
+        return 1;
     mail::copyToBuffer(g_instance->recipientAddress(), buffer);
     return 0;
 }
 
 int32_t Mail_GetRecipNickName(char* buffer) {
-    if (!g_instance || !buffer) return 1;
+    if (!g_instance || !buffer)
+        return 1;
     mail::copyToBuffer(g_instance->recipientName(), buffer);
     return 0;
 }
 
-const char* Mail_ErrorMsg(int32_t code) { return mail::errorText(code); }
+const char* Mail_ErrorMsg(int32_t code) {
+    return mail::errorText(code);
+}
 
 void Mail_SetGlobalStrings(MailStringLookup lookup) {
-    if (g_instance) g_instance->SetGlobalStrings(lookup);
+    if (g_instance)
+        g_instance->SetGlobalStrings(lookup);
 }
 
 } // extern "C"

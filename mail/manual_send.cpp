@@ -1,6 +1,7 @@
 #include "manual_send.h"
 
 #include "dialog_support.h"
+#include "registry_values.h"
 #include "save_attachment_dialog.h"
 
 #include <platform/paths.h>
@@ -18,10 +19,6 @@ namespace {
 
 constexpr std::size_t kRegistryBuffer = 255;
 
-std::string cutToBuffer(const std::string& text) {
-    return text.substr(0, std::min(text.size(), kRegistryBuffer - 1));
-}
-
 // The saving folder: UserDIR, created when it does not exist yet.
 std::string savingFolder() {
     platform::Registry registry;
@@ -31,26 +28,32 @@ std::string savingFolder() {
         return {};
     }
     std::string folder =
-        cutToBuffer(registry.readString(platform::kEmailSystemKey, "UserDIR").value_or(""));
-    if (folder.empty()) return folder;
+        queryString(registry, platform::kEmailSystemKey, "UserDIR", kRegistryBuffer).value_or("");
+    if (folder.empty())
+        return folder;
     while (true) {
         std::error_code error;
-        if (std::filesystem::is_directory(folder, error)) break;
-        if (std::filesystem::create_directories(folder, error) && !error) break;
+        if (std::filesystem::is_directory(folder, error))
+            break;
+        if (std::filesystem::create_directories(folder, error) && !error)
+            break;
         int answer = showMessage(platform::MessageType::Error,
                                  "Cannot create directory for queued message!\nCheck if Disk is "
                                  "full!",
                                  platform::buttons::kRetry | platform::buttons::kIgnore);
-        if (answer != platform::answer::kRetry) break;
+        if (answer != platform::answer::kRetry)
+            break;
     }
     return folder;
 }
 
 bool copyFile(const std::string& from, const std::string& to) {
     std::ifstream in(from, std::ios::binary);
-    if (!in) return false;
+    if (!in)
+        return false;
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return false;
+    if (in.bad())
+        return false;
     return platform::writeFileAtomically(to, bytes);
 }
 
@@ -68,7 +71,8 @@ int manualSend(TSaveAtt& saveDialog, const std::string& attachmentPath) {
     const std::string folder = savingFolder();
 
     std::error_code error;
-    if (!std::filesystem::is_regular_file(attachmentPath, error)) return code::kAttachmentNotFound;
+    if (!std::filesystem::is_regular_file(attachmentPath, error))
+        return code::kAttachmentNotFound;
 
     const SaveFilter filter = saveFilterFor(name);
     platform::FileDialogRequest request;
@@ -80,12 +84,15 @@ int manualSend(TSaveAtt& saveDialog, const std::string& attachmentPath) {
     request.promptOverwrite = true;
     request.pathMustExist = true;
     auto chosen = saveDialog.execute(request);
-    if (!chosen) return code::kSuccess;
+    if (!chosen)
+        return code::kSuccess;
 
-    if (!copyFile(attachmentPath, *chosen)) return 13; // "Can not write to Attachment file"
+    if (!copyFile(attachmentPath, *chosen))
+        return 13; // "Can not write to Attachment file"
 
     std::string chosenFolder = platform::folderPart(*chosen);
-    if (chosenFolder.empty()) chosenFolder = std::filesystem::current_path(error).string();
+    if (chosenFolder.empty())
+        chosenFolder = std::filesystem::current_path(error).string();
     platform::Registry registry;
     if (registry.writeString(platform::kEmailSystemKey, "UserDIR", chosenFolder + "/") !=
         platform::RegistryStatus::Ok) {
@@ -103,27 +110,25 @@ void startNetscape(const std::string& recipientAddress) {
                   "reinstall\nthe Zinga program.");
         return;
     }
-    auto exeName = registry.readString(platform::kEmailSystemKey, "ExeName");
+    auto exeName = queryString(registry, platform::kEmailSystemKey, "ExeName", kRegistryBuffer);
     if (!exeName) {
         showPlain("Error reading E-mail information from the\nregistry.  Please reinstall the "
                   "Zinga program.");
         return;
     }
-    const std::string commandLine = cutToBuffer(*exeName);
-    if (commandLine.empty()) return;
+    const std::string& commandLine = *exeName;
+    if (commandLine.empty())
+        return;
     // The configured text is the start of a command line; the address is one more
     // word, never split or interpreted.
     auto words = platform::splitCommandLine(commandLine);
-    if (!words || words->empty() ||
-        !platform::startProcess(words->front(),
-                                [&] {
-                                    std::vector<std::string> args(words->begin() + 1, words->end());
-                                    args.push_back("mailto:" + recipientAddress);
-                                    return args;
-                                }())) {
+    if (!words || words->empty() || !platform::startProcess(words->front(), [&] {
+            std::vector<std::string> args(words->begin() + 1, words->end());
+            args.push_back("mailto:" + recipientAddress);
+            return args;
+        }())) {
         showPlain("Unable to run your Netscape E-mail program!");
     }
 }
 
 } // namespace mail
-

@@ -48,11 +48,15 @@ private:
     bool load() {
         std::vector<std::string> candidates;
         platform::Registry registry;
+        // A configured library is the only one tried: another one found elsewhere
+        // would send through a provider the user did not choose.
         if (auto configured = registry.readString(platform::kEmailSystemKey, "MapiLibrary");
-            configured && !configured->empty())
+            configured && !configured->empty()) {
             candidates.push_back(*configured);
-        candidates.push_back((platform::programDir() / kMapiLibraryName).string());
-        candidates.push_back(kMapiLibraryName);
+        } else {
+            candidates.push_back((platform::programDir() / kMapiLibraryName).string());
+            candidates.push_back(kMapiLibraryName);
+        }
         for (const std::string& candidate : candidates) {
             m_handle = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
             if (m_handle)

@@ -5,9 +5,9 @@
 // is kept) and its compose window, in which the user sends the message with the
 // animation attached.
 //
-// The provider is loaded on first use from, in this order: the path in the
-// registry value "MapiLibrary" under EmailSystem; libzmapi.so beside the program;
-// libzmapi.so through the normal library search. Each entry point is looked up on
+// The provider is loaded on first use from the path in the registry value
+// "MapiLibrary" under EmailSystem when it is set; otherwise from libzmapi.so beside
+// the program, then through the normal library search. Each entry point is looked up on
 // its first use and kept; the library stays loaded until the mail library is
 // unloaded. Without it every call returns 1 (a user abort, which the editor treats
 // as a quiet cancel).

@@ -3,21 +3,24 @@
 #include <platform/paths.h>
 #include <platform/registry.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <system_error>
-#include <filesystem>
 
 namespace mail {
 
 namespace {
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
+    if (text.size() < prefix.size())
+        return false;
     for (std::size_t i = 0; i < prefix.size(); ++i) {
         char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != prefix[i])
+            return false;
     }
     return true;
 }
@@ -25,7 +28,8 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
 } // namespace
 
 void NicknameList::grow() {
-    if (m_entries.size() + 1 >= m_capacity) m_capacity += 50;
+    if (m_entries.size() + 1 >= m_capacity)
+        m_capacity += 50;
 }
 
 void NicknameList::add(NicknameEntry entry) {
@@ -49,7 +53,8 @@ NicknameEntry parseAliasText(std::string_view text) {
             return entry;
         }
         entry.nickname = std::string(text.substr(1, close - 1));
-        if (close + 2 <= text.size()) entry.address = std::string(text.substr(close + 2));
+        if (close + 2 <= text.size())
+            entry.address = std::string(text.substr(close + 2));
         return entry;
     }
     std::size_t space = text.find(' ');
@@ -68,15 +73,17 @@ void NicknameList::parse(std::string_view text) {
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
-        std::string_view line =
-            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view line = text.substr(
+            start, end == std::string_view::npos ? std::string_view::npos : end - start);
         start = end == std::string_view::npos ? text.size() : end + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
 
         if (startsWithNoCase(line, "note")) {
             // A note before any alias line has no entry to belong to.
             if (!m_entries.empty()) {
-                m_entries.back().note = line.size() > 5 ? std::string(line.substr(5)) : std::string();
+                m_entries.back().note =
+                    line.size() > 5 ? std::string(line.substr(5)) : std::string();
             }
         } else if (startsWithNoCase(line, "alias")) {
             add(parseAliasText(line.size() > 6 ? line.substr(6) : std::string_view()));
@@ -95,21 +102,27 @@ std::string NicknameList::serialize() const {
     std::string out;
     for (const NicknameEntry& entry : m_entries) {
         out += aliasLine(entry) + "\n";
-        if (!entry.note.empty()) out += "note " + entry.note + "\n";
+        if (!entry.note.empty())
+            out += "note " + entry.note + "\n";
     }
     return out;
 }
 
 NicknameFileStatus readNicknameFile(const std::string& path, NicknameList& list) {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return NicknameFileStatus::Missing;
+    if (!std::filesystem::is_regular_file(path, error))
+        return NicknameFileStatus::Missing;
     auto size = std::filesystem::file_size(path, error);
-    if (error) return NicknameFileStatus::ReadError;
-    if (size > NicknameList::kMaxFileSize) return NicknameFileStatus::TooLarge;
+    if (error)
+        return NicknameFileStatus::ReadError;
+    if (size > NicknameList::kMaxFileSize)
+        return NicknameFileStatus::TooLarge;
     std::ifstream in(path, std::ios::binary);
-    if (!in) return NicknameFileStatus::ReadError;
+    if (!in)
+        return NicknameFileStatus::ReadError;
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (text.size() > NicknameList::kMaxFileSize) return NicknameFileStatus::TooLarge;
+    if (text.size() > NicknameList::kMaxFileSize)
+        return NicknameFileStatus::TooLarge;
     list.parse(text);
     return NicknameFileStatus::Ok;
 }
@@ -150,7 +163,8 @@ std::string removeDoubledSeparators(std::string path) {
     std::string out;
     out.reserve(path.size());
     for (char c : path) {
-        if ((c == '/' || c == '\\') && !out.empty() && out.back() == c) continue;
+        if ((c == '/' || c == '\\') && !out.empty() && out.back() == c)
+            continue;
         out.push_back(c);
     }
     return out;

@@ -24,9 +24,11 @@ RecordBytes encodeRecord(std::string_view address, std::uint8_t hasPlayer) {
 }
 
 std::optional<RecipientRecord> decodeRecord(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < kRecordSize) return std::nullopt;
+    if (bytes.size() < kRecordSize)
+        return std::nullopt;
     const std::size_t length = bytes[0];
-    if (length > kMaxKeyLength) return std::nullopt; // a length byte past the field
+    if (length > kMaxKeyLength)
+        return std::nullopt; // a length byte past the field
     RecipientRecord record;
     record.key.assign(reinterpret_cast<const char*>(bytes.data() + 1), length);
     record.hasPlayer = bytes[101] != 0;
@@ -35,10 +37,13 @@ std::optional<RecipientRecord> decodeRecord(std::span<const std::uint8_t> bytes)
 
 // --- TRecordStream
 
-TRecordStream::~TRecordStream() { close(); }
+TRecordStream::~TRecordStream() {
+    close();
+}
 
 void TRecordStream::close() {
-    if (m_fd >= 0) ::close(m_fd);
+    if (m_fd >= 0)
+        ::close(m_fd);
     m_fd = -1;
     m_position = 0;
 }
@@ -67,12 +72,15 @@ bool TRecordStream::create(const std::string& path) {
 }
 
 std::uint64_t TRecordStream::fileSize() const {
-    struct stat info{};
-    if (m_fd < 0 || ::fstat(m_fd, &info) != 0) return 0;
+    struct stat info {};
+    if (m_fd < 0 || ::fstat(m_fd, &info) != 0)
+        return 0;
     return static_cast<std::uint64_t>(info.st_size);
 }
 
-long TRecordStream::recordCount() const { return static_cast<long>(fileSize() / kRecordSize); }
+long TRecordStream::recordCount() const {
+    return static_cast<long>(fileSize() / kRecordSize);
+}
 
 bool TRecordStream::seekRecord(long n) {
     if (n <= 0) {
@@ -84,12 +92,14 @@ bool TRecordStream::seekRecord(long n) {
 }
 
 bool TRecordStream::readRecord(RecordBytes& out) {
-    if (m_fd < 0) return false;
+    if (m_fd < 0)
+        return false;
     std::size_t done = 0;
     while (done < kRecordSize) {
         ssize_t n = ::pread(m_fd, out.data() + done, kRecordSize - done,
                             static_cast<off_t>(m_position + done));
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0) {
             m_error = "Stream read error";
             return false;
@@ -108,7 +118,8 @@ bool TRecordStream::writeRecord(const RecordBytes& record) {
     while (done < kRecordSize) {
         ssize_t n = ::pwrite(m_fd, record.data() + done, kRecordSize - done,
                              static_cast<off_t>(m_position + done));
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0) {
             m_error = "Stream write error";
             return false;
@@ -149,7 +160,7 @@ TRecip::TRecip(std::string folder, std::string fileName, std::string infoAddress
 
 TRecip::OpenStatus TRecip::open() {
     const std::string file = path();
-    struct stat info{};
+    struct stat info {};
     if (!file.empty() && ::stat(file.c_str(), &info) == 0) {
         if (!S_ISREG(info.st_mode)) {
             m_error = "Cannot open file " + file + ": not a regular file";
@@ -186,14 +197,16 @@ TRecip::OpenStatus TRecip::open() {
 }
 
 long TRecip::FindRecipient(std::string_view key) {
-    if (!m_stream.isOpen()) return -1;
+    if (!m_stream.isOpen())
+        return -1;
     const long saved = m_stream.currentRecord();
     const std::string wanted = recipientKey(key);
     long found = -1;
     const long count = m_stream.recordCount();
     for (long n = 1; n <= count; ++n) {
         m_stream.seekRecord(n);
-        if (!m_stream.readRecord(m_record)) break;
+        if (!m_stream.readRecord(m_record))
+            break;
         auto record = decodeRecord(m_record);
         if (record && record->key == wanted) {
             found = n;
@@ -206,26 +219,32 @@ long TRecip::FindRecipient(std::string_view key) {
 
 int TRecip::HasPlayer(std::string_view address) {
     const long n = FindRecipient(address);
-    if (n < 0) return 0;
+    if (n < 0)
+        return 0;
     m_stream.seekRecord(n);
-    if (!m_stream.readRecord(m_record)) return 0;
+    if (!m_stream.readRecord(m_record))
+        return 0;
     auto record = decodeRecord(m_record);
     return record && record->hasPlayer ? 1 : 0;
 }
 
 void TRecip::AddRecipient(std::string_view address) {
-    if (!m_writable) return; // a damaged file is never written
+    if (!m_writable)
+        return; // a damaged file is never written
     m_record = encodeRecord(address, 0);
     m_stream.appendRecord(m_record);
     m_stream.first();
 }
 
 void TRecip::SetHasPlayer(std::string_view address, std::uint8_t flag) {
-    if (!m_writable) return;
+    if (!m_writable)
+        return;
     const long n = FindRecipient(address);
-    if (n < 0) return;
+    if (n < 0)
+        return;
     m_stream.seekRecord(n);
-    if (!m_stream.readRecord(m_record)) return;
+    if (!m_stream.readRecord(m_record))
+        return;
     m_record[101] = flag;
     m_stream.writeRecord(m_record);
 }

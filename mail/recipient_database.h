@@ -28,7 +28,7 @@ inline constexpr std::size_t kMaxKeyLength = 100;
 using RecordBytes = std::array<std::uint8_t, kRecordSize>;
 
 struct RecipientRecord {
-    std::string key;   // at most 100 characters
+    std::string key; // at most 100 characters
     bool hasPlayer = false;
 };
 
@@ -52,15 +52,15 @@ public:
     void close();
     bool isOpen() const { return m_fd >= 0; }
 
-    long recordCount() const;          // file size / 114 (a partial tail is not counted)
+    long recordCount() const; // file size / 114 (a partial tail is not counted)
     std::uint64_t fileSize() const;
     long currentRecord() const { return static_cast<long>(m_position / kRecordSize) + 1; }
-    bool seekRecord(long n);           // n <= 0: "Cannot go beyond beginning of file."
-    bool readRecord(RecordBytes& out); // the position does not move
+    bool seekRecord(long n);                     // n <= 0: "Cannot go beyond beginning of file."
+    bool readRecord(RecordBytes& out);           // the position does not move
     bool writeRecord(const RecordBytes& record); // at the position, flushed to disk
     bool appendRecord(const RecordBytes& record);
     void first() { m_position = 0; }
-    bool next();                       // at the last record: "Cannot read beyond end of file"
+    bool next(); // at the last record: "Cannot read beyond end of file"
     bool atLastRecord() const;
 
     const std::string& error() const { return m_error; }

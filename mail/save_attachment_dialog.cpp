@@ -11,7 +11,8 @@ TSaveAtt::TSaveAtt(QWidget* parent) : QDialog(parent) {
 }
 
 std::optional<std::string> TSaveAtt::execute(platform::FileDialogRequest request) {
-    if (!request.parent) request.parent = parentWidget();
+    if (!request.parent)
+        request.parent = parentWidget();
     return platform::dialogService().saveFile(request);
 }
 

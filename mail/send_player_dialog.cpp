@@ -48,6 +48,8 @@ void TIDD_SENDPLAYER::setRecommendation(bool withPlayer, const QString& message)
                                 : "Recommendation : Send WITHOUT Player.");
 }
 
-bool TIDD_SENDPLAYER::includePlayer() const { return m_box->isChecked(); }
+bool TIDD_SENDPLAYER::includePlayer() const {
+    return m_box->isChecked();
+}
 
 } // namespace mail

@@ -5,10 +5,11 @@
 // QDialog::exec; tests install a service that answers from a script or drives a
 // dialog through its child widgets (found by objectName).
 
+#include <cstdint>
 #include <functional>
 #include <optional>
-#include <vector>
 #include <string>
+#include <vector>
 
 class QDialog;
 class QWidget;
@@ -23,7 +24,7 @@ struct FileDialogRequest {
     std::string defaultExtension; // without or with the dot; added when the user types none
     bool promptOverwrite = false; // save: ask before replacing a file
     bool pathMustExist = false;
-    bool fileMustExist = false;   // open
+    bool fileMustExist = false; // open
     QWidget* parent = nullptr;
 };
 
@@ -36,6 +37,9 @@ public:
     // Runs one of our own dialogs modally and returns its result code
     // (QDialog::Accepted or Rejected).
     virtual int runModal(QDialog& dialog) = 0;
+    // The colour dialog: the chosen colour as 0x00BBGGRR (red in the low byte), or
+    // nullopt on cancel. The standard service uses QColorDialog.
+    virtual std::optional<std::uint32_t> chooseColor(std::uint32_t initial, QWidget* parent);
 };
 
 DialogService& dialogService();
@@ -66,7 +70,9 @@ public:
     std::optional<std::string> openFile(const FileDialogRequest& request) override;
     std::optional<std::string> saveFile(const FileDialogRequest& request) override;
     int runModal(QDialog& dialog) override;
+    std::optional<std::uint32_t> chooseColor(std::uint32_t initial, QWidget* parent) override;
 
+    void answerColor(std::optional<std::uint32_t> color) { m_colors.push_back(color); }
     void answerOpen(std::optional<std::string> path) { m_open.push_back(std::move(path)); }
     void answerSave(std::optional<std::string> path) { m_save.push_back(std::move(path)); }
     // Drivers for the coming runModal calls, in order; without one the dialog is
@@ -80,6 +86,7 @@ public:
 private:
     DialogService* m_previous = nullptr;
     std::vector<std::optional<std::string>> m_open, m_save;
+    std::vector<std::optional<std::uint32_t>> m_colors;
     std::vector<Driver> m_drivers;
     std::vector<FileDialogRequest> m_openRequests, m_saveRequests;
     int m_modalCount = 0;

@@ -48,7 +48,8 @@ public:
         for (const Choice& choice : choices) {
             if (set & choice.button) {
                 QPushButton* button = box.addButton(choice.standard);
-                if (choice.button == buttons::kAll) button->setText(QObject::tr("&All"));
+                if (choice.button == buttons::kAll)
+                    button->setText(QObject::tr("&All"));
             }
         }
         box.exec();
@@ -68,7 +69,9 @@ std::atomic<MessageBoxService*> g_service{nullptr};
 
 } // namespace
 
-MessageBoxService& standardMessageBoxService() { return g_standard; }
+MessageBoxService& standardMessageBoxService() {
+    return g_standard;
+}
 
 MessageBoxService& messageBoxService() {
     MessageBoxService* service = g_service.load();
@@ -84,12 +87,14 @@ int defaultAnswer(unsigned buttonSet) {
         unsigned button;
         int code;
     };
-    constexpr Choice order[] = {{buttons::kOK, answer::kOK},         {buttons::kYes, answer::kYes},
-                                {buttons::kRetry, answer::kRetry},   {buttons::kIgnore, answer::kIgnore},
-                                {buttons::kAll, answer::kAll},       {buttons::kNo, answer::kNo},
-                                {buttons::kCancel, answer::kCancel}, {buttons::kAbort, answer::kAbort}};
+    constexpr Choice order[] = {
+        {buttons::kOK, answer::kOK},         {buttons::kYes, answer::kYes},
+        {buttons::kRetry, answer::kRetry},   {buttons::kIgnore, answer::kIgnore},
+        {buttons::kAll, answer::kAll},       {buttons::kNo, answer::kNo},
+        {buttons::kCancel, answer::kCancel}, {buttons::kAbort, answer::kAbort}};
     for (const Choice& choice : order) {
-        if (buttonSet & choice.button) return choice.code;
+        if (buttonSet & choice.button)
+            return choice.code;
     }
     return answer::kOK;
 }

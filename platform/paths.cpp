@@ -22,7 +22,8 @@ std::filesystem::path homeDir() {
 std::filesystem::path xdgDir(const char* variable, const char* fallback) {
     const char* value = std::getenv(variable);
     // The XDG rules ignore relative paths.
-    if (value && *value == '/') return std::filesystem::path(value);
+    if (value && *value == '/')
+        return std::filesystem::path(value);
     return homeDir() / fallback;
 }
 
@@ -35,12 +36,15 @@ std::filesystem::path userDataDir() {
     return dir;
 }
 
-std::filesystem::path userConfigDir() { return xdgDir("XDG_CONFIG_HOME", ".config") / "zinga"; }
+std::filesystem::path userConfigDir() {
+    return xdgDir("XDG_CONFIG_HOME", ".config") / "zinga";
+}
 
 std::filesystem::path programDir() {
     std::error_code error;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return std::filesystem::current_path(error);
+    if (error)
+        return std::filesystem::current_path(error);
     return exe.parent_path();
 }
 
@@ -62,20 +66,23 @@ std::string folderPart(const std::string& path) {
 bool writeFileAtomically(const std::filesystem::path& target, const std::string& bytes,
                          std::string* error) {
     auto fail = [&](const std::string& what) {
-        if (error) *error = what + ": " + std::strerror(errno);
+        if (error)
+            *error = what + ": " + std::strerror(errno);
         return false;
     };
     std::filesystem::path folder = target.parent_path();
-    if (folder.empty()) folder = ".";
+    if (folder.empty())
+        folder = ".";
     std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     int fd = ::mkstemp(name.data());
-    if (fd < 0) return fail("cannot create a temporary file in " + folder.string());
+    if (fd < 0)
+        return fail("cannot create a temporary file in " + folder.string());
     const std::string tempPath(name.data());
 
     // Keep the permissions of the file being replaced.
-    struct stat old{};
+    struct stat old {};
     if (::stat(target.c_str(), &old) == 0) {
         ::fchmod(fd, old.st_mode & 07777);
     } else {
@@ -85,7 +92,8 @@ bool writeFileAtomically(const std::filesystem::path& target, const std::string&
     while (written < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             int saved = errno;
             ::close(fd);
             ::unlink(tempPath.c_str());

@@ -14,7 +14,8 @@ namespace platform {
 std::optional<pid_t> startProcess(const std::string& program,
                                   const std::vector<std::string>& arguments, std::string* error) {
     if (program.empty()) {
-        if (error) *error = "no program given";
+        if (error)
+            *error = "no program given";
         return std::nullopt;
     }
     std::vector<std::string> words;
@@ -23,7 +24,8 @@ std::optional<pid_t> startProcess(const std::string& program,
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     argv.reserve(words.size() + 1);
-    for (std::string& word : words) argv.push_back(word.data());
+    for (std::string& word : words)
+        argv.push_back(word.data());
     argv.push_back(nullptr);
 
     pid_t pid = 0;
@@ -33,7 +35,8 @@ std::optional<pid_t> startProcess(const std::string& program,
                      ? ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ)
                      : ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
     if (result != 0) {
-        if (error) *error = "cannot start " + program + ": " + std::strerror(result);
+        if (error)
+            *error = "cannot start " + program + ": " + std::strerror(result);
         return std::nullopt;
     }
     // Nobody waits for the program; reap it when it ends so it leaves no zombie.
@@ -61,7 +64,8 @@ std::optional<std::vector<std::string>> splitCommandLine(std::string_view line) 
             ++i;
         } else if (c == '\'') {
             std::size_t close = line.find('\'', i + 1);
-            if (close == std::string_view::npos) return std::nullopt;
+            if (close == std::string_view::npos)
+                return std::nullopt;
             word.append(line.substr(i + 1, close - i - 1));
             inWord = true;
             i = close + 1;
@@ -78,16 +82,19 @@ std::optional<std::vector<std::string>> splitCommandLine(std::string_view line) 
                 }
                 if (d == '\\' && i + 1 < line.size() &&
                     std::strchr("\"\\$`\n", line[i + 1]) != nullptr) {
-                    if (line[i + 1] != '\n') word.push_back(line[i + 1]);
+                    if (line[i + 1] != '\n')
+                        word.push_back(line[i + 1]);
                     i += 2;
                     continue;
                 }
                 word.push_back(d);
                 ++i;
             }
-            if (!closed) return std::nullopt;
+            if (!closed)
+                return std::nullopt;
         } else if (c == '\\') {
-            if (i + 1 >= line.size()) return std::nullopt;
+            if (i + 1 >= line.size())
+                return std::nullopt;
             if (line[i + 1] != '\n') {
                 word.push_back(line[i + 1]);
                 inWord = true;
@@ -99,18 +106,21 @@ std::optional<std::vector<std::string>> splitCommandLine(std::string_view line) 
             ++i;
         }
     }
-    if (inWord) words.push_back(std::move(word));
+    if (inWord)
+        words.push_back(std::move(word));
     return words;
 }
 
 std::optional<pid_t> startCommandLine(std::string_view commandLine, std::string* error) {
     auto words = splitCommandLine(commandLine);
     if (!words) {
-        if (error) *error = "unbalanced quotes in the command line";
+        if (error)
+            *error = "unbalanced quotes in the command line";
         return std::nullopt;
     }
     if (words->empty()) {
-        if (error) *error = "empty command line";
+        if (error)
+            *error = "empty command line";
         return std::nullopt;
     }
     std::string program = words->front();

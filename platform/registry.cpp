@@ -23,18 +23,22 @@ const char* registryStatusText(RegistryStatus status) {
 
 std::filesystem::path Registry::defaultPath() {
     const char* explicitPath = std::getenv("ZINGA_REGISTRY");
-    if (explicitPath && *explicitPath) return std::filesystem::path(explicitPath);
+    if (explicitPath && *explicitPath)
+        return std::filesystem::path(explicitPath);
     return userConfigDir() / "registry.reg";
 }
 
 Registry::Registry() = default;
 Registry::Registry(std::filesystem::path file) : m_file(std::move(file)) {}
 
-std::filesystem::path Registry::path() const { return m_file.empty() ? defaultPath() : m_file; }
+std::filesystem::path Registry::path() const {
+    return m_file.empty() ? defaultPath() : m_file;
+}
 
 std::optional<RegistryFile> Registry::load(RegistryStatus* status) const {
     auto report = [&](RegistryStatus s) {
-        if (status) *status = s;
+        if (status)
+            *status = s;
     };
     const std::filesystem::path file = path();
     std::error_code error;
@@ -81,7 +85,8 @@ std::optional<RegistryFile> Registry::load(RegistryStatus* status) const {
 RegistryStatus Registry::save(const RegistryFile& contents) const {
     const std::filesystem::path file = path();
     std::error_code error;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), error);
+    if (file.has_parent_path())
+        std::filesystem::create_directories(file.parent_path(), error);
     std::string message;
     if (!writeFileAtomically(file, contents.serialize(), &message)) {
         std::fprintf(stderr, "zinga: %s\n", message.c_str());
@@ -94,18 +99,21 @@ bool Registry::keyExists(const std::string& key, RegistryStatus* status) const {
     RegistryStatus loadStatus;
     auto file = load(&loadStatus);
     if (!file || loadStatus != RegistryStatus::Ok) {
-        if (status) *status = file ? RegistryStatus::NotFound : loadStatus;
+        if (status)
+            *status = file ? RegistryStatus::NotFound : loadStatus;
         return false;
     }
     for (const RegistryKey& k : file->keys()) {
         if (registryNameEquals(k.path, key) ||
             (k.path.size() > key.size() && k.path[key.size()] == '\\' &&
              registryNameEquals(std::string_view(k.path).substr(0, key.size()), key))) {
-            if (status) *status = RegistryStatus::Ok;
+            if (status)
+                *status = RegistryStatus::Ok;
             return true;
         }
     }
-    if (status) *status = RegistryStatus::NotFound;
+    if (status)
+        *status = RegistryStatus::NotFound;
     return false;
 }
 
@@ -114,24 +122,29 @@ std::optional<RegistryValue> Registry::readValue(const std::string& key, const s
     RegistryStatus loadStatus;
     auto file = load(&loadStatus);
     if (!file) {
-        if (status) *status = loadStatus;
+        if (status)
+            *status = loadStatus;
         return std::nullopt;
     }
     const RegistryValue* value = file->findValue(key, name);
     if (!value) {
-        if (status) *status = RegistryStatus::NotFound;
+        if (status)
+            *status = RegistryStatus::NotFound;
         return std::nullopt;
     }
-    if (status) *status = RegistryStatus::Ok;
+    if (status)
+        *status = RegistryStatus::Ok;
     return *value;
 }
 
 std::optional<std::string> Registry::readString(const std::string& key, const std::string& name,
                                                 RegistryStatus* status) const {
     auto value = readValue(key, name, status);
-    if (!value) return std::nullopt;
+    if (!value)
+        return std::nullopt;
     if (value->kind != RegistryValue::Kind::String) {
-        if (status) *status = RegistryStatus::WrongType;
+        if (status)
+            *status = RegistryStatus::WrongType;
         return std::nullopt;
     }
     return value->text;
@@ -140,9 +153,11 @@ std::optional<std::string> Registry::readString(const std::string& key, const st
 std::optional<std::uint32_t> Registry::readDword(const std::string& key, const std::string& name,
                                                  RegistryStatus* status) const {
     auto value = readValue(key, name, status);
-    if (!value) return std::nullopt;
+    if (!value)
+        return std::nullopt;
     if (value->kind != RegistryValue::Kind::Dword) {
-        if (status) *status = RegistryStatus::WrongType;
+        if (status)
+            *status = RegistryStatus::WrongType;
         return std::nullopt;
     }
     return value->dword;
@@ -152,9 +167,11 @@ std::optional<std::vector<std::uint8_t>> Registry::readBinary(const std::string&
                                                               const std::string& name,
                                                               RegistryStatus* status) const {
     auto value = readValue(key, name, status);
-    if (!value) return std::nullopt;
+    if (!value)
+        return std::nullopt;
     if (value->kind != RegistryValue::Kind::Binary) {
-        if (status) *status = RegistryStatus::WrongType;
+        if (status)
+            *status = RegistryStatus::WrongType;
         return std::nullopt;
     }
     return value->bytes;
@@ -163,7 +180,8 @@ std::optional<std::vector<std::uint8_t>> Registry::readBinary(const std::string&
 RegistryStatus Registry::writeValue(const std::string& key, const RegistryValue& value) {
     RegistryStatus loadStatus;
     auto file = load(&loadStatus);
-    if (!file) return loadStatus; // never replace a file we could not read
+    if (!file)
+        return loadStatus; // never replace a file we could not read
     file->setValue(key, value);
     return save(*file);
 }
@@ -198,19 +216,23 @@ RegistryStatus Registry::writeBinary(const std::string& key, const std::string& 
 RegistryStatus Registry::deleteValue(const std::string& key, const std::string& name) {
     RegistryStatus loadStatus;
     auto file = load(&loadStatus);
-    if (!file) return loadStatus;
-    if (!file->deleteValue(key, name)) return RegistryStatus::NotFound;
+    if (!file)
+        return loadStatus;
+    if (!file->deleteValue(key, name))
+        return RegistryStatus::NotFound;
     return save(*file);
 }
 
 RegistryStatus writeInstallDefaults(Registry& registry) {
     RegistryStatus loadStatus;
     auto file = registry.load(&loadStatus);
-    if (!file) return loadStatus;
+    if (!file)
+        return loadStatus;
     const std::string dataDir = userDataDir().string() + "/";
     bool changed = false;
     auto ensureString = [&](const char* key, const char* name, const std::string& text) {
-        if (file->findValue(key, name)) return;
+        if (file->findValue(key, name))
+            return;
         RegistryValue value;
         value.name = name;
         value.text = text;

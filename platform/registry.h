@@ -76,8 +76,7 @@ public:
     // Writes create the key (and the file and its folder) when needed.
     RegistryStatus writeString(const std::string& key, const std::string& name,
                                const std::string& value);
-    RegistryStatus writeDword(const std::string& key, const std::string& name,
-                              std::uint32_t value);
+    RegistryStatus writeDword(const std::string& key, const std::string& name, std::uint32_t value);
     RegistryStatus writeBinary(const std::string& key, const std::string& name,
                                const std::vector<std::uint8_t>& value);
     RegistryStatus writeValue(const std::string& key, const RegistryValue& value);

@@ -7,7 +7,9 @@ namespace platform {
 
 namespace {
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char lowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::string_view trimRight(std::string_view text) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
@@ -24,19 +26,24 @@ std::string_view trimLeft(std::string_view text) {
 }
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && registryNameEquals(text.substr(0, prefix.size()), prefix);
+    return text.size() >= prefix.size() &&
+           registryNameEquals(text.substr(0, prefix.size()), prefix);
 }
 
 int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
 // A key path as written: no empty segments, no leading or trailing separator.
 bool validKeyPath(std::string_view path) {
-    if (path.empty() || path.front() == '\\' || path.back() == '\\') return false;
+    if (path.empty() || path.front() == '\\' || path.back() == '\\')
+        return false;
     return path.find("\\\\") == std::string_view::npos;
 }
 
@@ -59,18 +66,23 @@ std::optional<std::pair<std::string, std::size_t>> parseQuoted(std::string_view 
 
 bool parseHexBytes(std::string_view text, std::vector<std::uint8_t>& out) {
     text = trimLeft(trimRight(text));
-    if (text.empty()) return true;
+    if (text.empty())
+        return true;
     std::size_t pos = 0;
     while (true) {
         std::string_view rest = trimLeft(text.substr(pos));
-        if (rest.size() < 2) return false;
+        if (rest.size() < 2)
+            return false;
         int high = hexDigit(rest[0]);
         int low = hexDigit(rest[1]);
-        if (high < 0 || low < 0) return false;
+        if (high < 0 || low < 0)
+            return false;
         out.push_back(static_cast<std::uint8_t>(high * 16 + low));
         rest = trimLeft(rest.substr(2));
-        if (rest.empty()) return true;
-        if (rest.front() != ',') return false;
+        if (rest.empty())
+            return true;
+        if (rest.front() != ',')
+            return false;
         pos = text.size() - rest.size() + 1;
     }
 }
@@ -79,7 +91,8 @@ std::string escapeText(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 2);
     for (char c : text) {
-        if (c == '\\' || c == '"') out.push_back('\\');
+        if (c == '\\' || c == '"')
+            out.push_back('\\');
         out.push_back(c);
     }
     return out;
@@ -88,9 +101,11 @@ std::string escapeText(std::string_view text) {
 } // namespace
 
 bool registryNameEquals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+        if (lowerAscii(a[i]) != lowerAscii(b[i]))
+            return false;
     }
     return true;
 }
@@ -105,8 +120,7 @@ std::vector<std::uint8_t> RegistryValue::rawBytes() const {
     case Kind::Dword:
         return {static_cast<std::uint8_t>(dword), static_cast<std::uint8_t>(dword >> 8),
                 static_cast<std::uint8_t>(dword >> 16), static_cast<std::uint8_t>(dword >> 24)};
-    case Kind::Binary:
-        return bytes;
+    case Kind::Binary: return bytes;
     }
     return {};
 }
@@ -114,20 +128,24 @@ std::vector<std::uint8_t> RegistryValue::rawBytes() const {
 std::optional<RegistryFile> RegistryFile::parse(std::span<const std::uint8_t> bytes,
                                                 ParseError* error) {
     auto fail = [&](std::size_t line, std::string message) -> std::optional<RegistryFile> {
-        if (error) *error = ParseError{line, std::move(message)};
+        if (error)
+            *error = ParseError{line, std::move(message)};
         return std::nullopt;
     };
-    if (bytes.size() > kMaxFileSize) return fail(0, "file too large");
+    if (bytes.size() > kMaxFileSize)
+        return fail(0, "file too large");
 
     std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (all.substr(0, 3) == "\xEF\xBB\xBF") all.remove_prefix(3); // UTF-8 byte order mark
+    if (all.substr(0, 3) == "\xEF\xBB\xBF")
+        all.remove_prefix(3); // UTF-8 byte order mark
 
     // Split into lines (LF or CR LF).
     std::vector<std::string_view> lines;
     for (std::size_t start = 0; start <= all.size();) {
         std::size_t end = all.find('\n', start);
         if (end == std::string_view::npos) {
-            if (start < all.size()) lines.push_back(all.substr(start));
+            if (start < all.size())
+                lines.push_back(all.substr(start));
             break;
         }
         lines.push_back(all.substr(start, end - start));
@@ -135,8 +153,10 @@ std::optional<RegistryFile> RegistryFile::parse(std::span<const std::uint8_t> by
     }
 
     std::size_t index = 0;
-    while (index < lines.size() && trimRight(lines[index]).empty()) ++index;
-    if (index == lines.size()) return fail(0, "empty file: no REGEDIT4 header");
+    while (index < lines.size() && trimRight(lines[index]).empty())
+        ++index;
+    if (index == lines.size())
+        return fail(0, "empty file: no REGEDIT4 header");
     std::string_view header = trimLeft(trimRight(lines[index]));
     if (header != "REGEDIT4" && header != "Windows Registry Editor Version 5.00") {
         return fail(index + 1, "missing REGEDIT4 header");
@@ -149,14 +169,18 @@ std::optional<RegistryFile> RegistryFile::parse(std::span<const std::uint8_t> by
     for (; index < lines.size(); ++index) {
         const std::size_t lineNumber = index + 1;
         std::string_view line = trimLeft(trimRight(lines[index]));
-        if (line.empty() || line.front() == ';') continue;
+        if (line.empty() || line.front() == ';')
+            continue;
 
         if (line.front() == '[') {
-            if (line.back() != ']') return fail(lineNumber, "key line without closing ]");
+            if (line.back() != ']')
+                return fail(lineNumber, "key line without closing ]");
             std::string_view path = line.substr(1, line.size() - 2);
             bool remove = !path.empty() && path.front() == '-';
-            if (remove) path.remove_prefix(1);
-            if (!validKeyPath(path)) return fail(lineNumber, "bad key path");
+            if (remove)
+                path.remove_prefix(1);
+            if (!validKeyPath(path))
+                return fail(lineNumber, "bad key path");
             if (remove) {
                 file.deleteKey(path);
                 current = nullptr;
@@ -175,16 +199,19 @@ std::optional<RegistryFile> RegistryFile::parse(std::span<const std::uint8_t> by
             consumed = 1;
         } else if (line.front() == '"') {
             auto quoted = parseQuoted(line);
-            if (!quoted) return fail(lineNumber, "value name without closing quote");
+            if (!quoted)
+                return fail(lineNumber, "value name without closing quote");
             name = std::move(quoted->first);
             consumed = quoted->second;
         } else {
             return fail(lineNumber, "unrecognised line");
         }
         std::string_view rest = trimLeft(line.substr(consumed));
-        if (rest.empty() || rest.front() != '=') return fail(lineNumber, "missing = after name");
+        if (rest.empty() || rest.front() != '=')
+            return fail(lineNumber, "missing = after name");
         rest = trimLeft(rest.substr(1));
-        if (!current && !currentDeleted) return fail(lineNumber, "value outside a key");
+        if (!current && !currentDeleted)
+            return fail(lineNumber, "value outside a key");
 
         RegistryValue value;
         value.name = name;
@@ -193,7 +220,8 @@ std::optional<RegistryFile> RegistryFile::parse(std::span<const std::uint8_t> by
             deletion = true;
         } else if (!rest.empty() && rest.front() == '"') {
             auto quoted = parseQuoted(rest);
-            if (!quoted) return fail(lineNumber, "text without closing quote");
+            if (!quoted)
+                return fail(lineNumber, "text without closing quote");
             if (!trimLeft(rest.substr(quoted->second)).empty()) {
                 return fail(lineNumber, "characters after the closing quote");
             }
@@ -201,11 +229,13 @@ std::optional<RegistryFile> RegistryFile::parse(std::span<const std::uint8_t> by
             value.text = std::move(quoted->first);
         } else if (startsWithNoCase(rest, "dword:")) {
             std::string_view digits = rest.substr(6);
-            if (digits.empty() || digits.size() > 8) return fail(lineNumber, "bad dword");
+            if (digits.empty() || digits.size() > 8)
+                return fail(lineNumber, "bad dword");
             std::uint32_t number = 0;
             for (char c : digits) {
                 int digit = hexDigit(c);
-                if (digit < 0) return fail(lineNumber, "bad dword");
+                if (digit < 0)
+                    return fail(lineNumber, "bad dword");
                 number = number * 16 + static_cast<std::uint32_t>(digit);
             }
             value.kind = RegistryValue::Kind::Dword;
@@ -221,33 +251,39 @@ std::optional<RegistryFile> RegistryFile::parse(std::span<const std::uint8_t> by
                 std::uint32_t type = 0;
                 for (char c : spec.substr(1, close - 1)) {
                     int digit = hexDigit(c);
-                    if (digit < 0) return fail(lineNumber, "bad hex(type)");
+                    if (digit < 0)
+                        return fail(lineNumber, "bad hex(type)");
                     type = type * 16 + static_cast<std::uint32_t>(digit);
                 }
                 value.hexType = type;
                 spec.remove_prefix(close + 1);
             }
-            if (spec.empty() || spec.front() != ':') return fail(lineNumber, "bad hex value");
+            if (spec.empty() || spec.front() != ':')
+                return fail(lineNumber, "bad hex value");
             // Continuation lines: a line ending in "\" goes on on the next one.
             std::string data(trimRight(spec.substr(1)));
             const std::size_t firstLine = lineNumber;
             while (!data.empty() && data.back() == '\\') {
                 data.pop_back();
-                if (++index >= lines.size()) return fail(firstLine, "hex value cut short");
+                if (++index >= lines.size())
+                    return fail(firstLine, "hex value cut short");
                 data += trimLeft(trimRight(lines[index]));
             }
-            if (!parseHexBytes(data, value.bytes)) return fail(firstLine, "bad hex byte");
+            if (!parseHexBytes(data, value.bytes))
+                return fail(firstLine, "bad hex byte");
         } else {
             return fail(lineNumber, "unrecognised value");
         }
 
-        if (currentDeleted) continue;
+        if (currentDeleted)
+            continue;
         auto& values = current->values;
         auto existing = std::find_if(values.begin(), values.end(), [&](const RegistryValue& v) {
             return registryNameEquals(v.name, name);
         });
         if (deletion) {
-            if (existing != values.end()) values.erase(existing);
+            if (existing != values.end())
+                values.erase(existing);
         } else if (existing != values.end()) {
             *existing = std::move(value);
         } else {
@@ -264,9 +300,7 @@ std::string RegistryFile::serialize() const {
         for (const RegistryValue& value : key.values) {
             std::string line = value.name.empty() ? "@=" : "\"" + escapeText(value.name) + "\"=";
             switch (value.kind) {
-            case RegistryValue::Kind::String:
-                line += "\"" + escapeText(value.text) + "\"";
-                break;
+            case RegistryValue::Kind::String: line += "\"" + escapeText(value.text) + "\""; break;
             case RegistryValue::Kind::Dword: {
                 char digits[16];
                 std::snprintf(digits, sizeof digits, "dword:%08x", value.dword);
@@ -305,23 +339,27 @@ std::string RegistryFile::serialize() const {
 
 const RegistryKey* RegistryFile::findKey(std::string_view path) const {
     for (const RegistryKey& key : m_keys) {
-        if (registryNameEquals(key.path, path)) return &key;
+        if (registryNameEquals(key.path, path))
+            return &key;
     }
     return nullptr;
 }
 
 const RegistryValue* RegistryFile::findValue(std::string_view path, std::string_view name) const {
     const RegistryKey* key = findKey(path);
-    if (!key) return nullptr;
+    if (!key)
+        return nullptr;
     for (const RegistryValue& value : key->values) {
-        if (registryNameEquals(value.name, name)) return &value;
+        if (registryNameEquals(value.name, name))
+            return &value;
     }
     return nullptr;
 }
 
 RegistryKey& RegistryFile::ensureKey(std::string_view path) {
     for (RegistryKey& key : m_keys) {
-        if (registryNameEquals(key.path, path)) return key;
+        if (registryNameEquals(key.path, path))
+            return key;
     }
     m_keys.push_back(RegistryKey{std::string(path), {}});
     return m_keys.back();
@@ -340,10 +378,13 @@ void RegistryFile::setValue(std::string_view path, RegistryValue value) {
 
 bool RegistryFile::deleteValue(std::string_view path, std::string_view name) {
     for (RegistryKey& key : m_keys) {
-        if (!registryNameEquals(key.path, path)) continue;
-        auto found = std::find_if(key.values.begin(), key.values.end(),
-                                  [&](const RegistryValue& v) { return registryNameEquals(v.name, name); });
-        if (found == key.values.end()) return false;
+        if (!registryNameEquals(key.path, path))
+            continue;
+        auto found =
+            std::find_if(key.values.begin(), key.values.end(),
+                         [&](const RegistryValue& v) { return registryNameEquals(v.name, name); });
+        if (found == key.values.end())
+            return false;
         key.values.erase(found);
         return true;
     }

@@ -27,16 +27,20 @@ bool writable(const mail::NicknameEntry& entry) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size > mail::NicknameList::kMaxFileSize) return 0;
+    if (size > mail::NicknameList::kMaxFileSize)
+        return 0;
     mail::NicknameList list;
     list.parse(std::string_view(reinterpret_cast<const char*>(data), size));
-    if (list.capacity() < list.count() + 1) std::abort();
+    if (list.capacity() < list.count() + 1)
+        std::abort();
 
     for (const mail::NicknameEntry& entry : list.entries()) {
-        if (!writable(entry)) return 0;
+        if (!writable(entry))
+            return 0;
     }
     mail::NicknameList again;
     again.parse(list.serialize());
-    if (again.entries() != list.entries()) std::abort();
+    if (again.entries() != list.entries())
+        std::abort();
     return 0;
 }

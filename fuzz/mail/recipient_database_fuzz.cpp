@@ -24,14 +24,16 @@ std::string readAll(const std::string& path) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size > 64 * mail::kRecordSize) return 0; // keep each run small
+    if (size > 64 * mail::kRecordSize)
+        return 0; // keep each run small
     // Every record decodes without reading outside it.
     for (std::size_t offset = 0; offset + mail::kRecordSize <= size; offset += mail::kRecordSize) {
         (void)mail::decodeRecord(std::span(data + offset, mail::kRecordSize));
     }
 
     char folder[] = "/tmp/recipient-fuzz-XXXXXX";
-    if (!::mkdtemp(folder)) return 0;
+    if (!::mkdtemp(folder))
+        return 0;
     const std::string path = std::string(folder) + "/recip.dat";
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     {
@@ -46,9 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)recip.HasPlayer(address);
         recip.AddRecipient(address);
         recip.SetHasPlayer(address, 1);
-        if (status == mail::TRecip::OpenStatus::Damaged && readAll(path) != bytes) std::abort();
-        if (status == mail::TRecip::OpenStatus::Opened &&
-            recip.HasPlayer(address) != 1) {
+        if (status == mail::TRecip::OpenStatus::Damaged && readAll(path) != bytes)
+            std::abort();
+        if (status == mail::TRecip::OpenStatus::Opened && recip.HasPlayer(address) != 1) {
             std::abort();
         }
     }

@@ -11,10 +11,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto file = platform::RegistryFile::parse(std::span(data, size));
-    if (!file) return 0;
+    if (!file)
+        return 0;
     const std::string written = file->serialize();
     auto again = platform::RegistryFile::parse(
         std::span(reinterpret_cast<const std::uint8_t*>(written.data()), written.size()));
-    if (!again || again->serialize() != written) std::abort();
+    if (!again || again->serialize() != written)
+        std::abort();
     return 0;
 }

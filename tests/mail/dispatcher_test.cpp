@@ -59,11 +59,14 @@ public:
     }
 };
 
-std::unique_ptr<mail::TMail> makeFake() { return std::make_unique<FakeBackend>(); }
+std::unique_ptr<mail::TMail> makeFake() {
+    return std::make_unique<FakeBackend>();
+}
 
 std::vector<std::string> operations() {
     std::vector<std::string> out;
-    for (const Call& call : g_fake.calls) out.push_back(call.operation);
+    for (const Call& call : g_fake.calls)
+        out.push_back(call.operation);
     return out;
 }
 
@@ -120,8 +123,8 @@ TEST_F(Dispatcher, CallsWithoutAnInstance) {
     EXPECT_EQ(Mail_GetRecipNickName(buffer), 1);
     EXPECT_STREQ(buffer, "untouched");
     EXPECT_EQ(Mail_UpdateRecip(1), 199);
-    Mail_SetTempName("x.zga");       // does nothing
-    Mail_SetGlobalStrings(nullptr);  // does nothing
+    Mail_SetTempName("x.zga");      // does nothing
+    Mail_SetGlobalStrings(nullptr); // does nothing
     EXPECT_STREQ(Mail_ErrorMsg(0), "Successful");
     EXPECT_TRUE(g_fake.calls.empty());
     EXPECT_TRUE(messages.messages().empty());
@@ -167,12 +170,14 @@ TEST(MailErrorMsg, GivesTheTextOfEveryCode) {
         {-10, "UNKNOWN ERROR"},
         {INT32_MIN, "UNKNOWN ERROR"},
     };
-    for (const auto& [code, text] : table) EXPECT_STREQ(Mail_ErrorMsg(code), text) << code;
+    for (const auto& [code, text] : table)
+        EXPECT_STREQ(Mail_ErrorMsg(code), text) << code;
 }
 
 TEST_F(Dispatcher, TypeIsTheFirstByteOfEmailType) {
-    ASSERT_EQ(registry.writeBinary(platform::kEmailSystemKey, "EmailType", {0x05, 0x01, 0x00, 0x00}),
-              platform::RegistryStatus::Ok);
+    ASSERT_EQ(
+        registry.writeBinary(platform::kEmailSystemKey, "EmailType", {0x05, 0x01, 0x00, 0x00}),
+        platform::RegistryStatus::Ok);
     ASSERT_EQ(Mail_Create(), 0);
     EXPECT_EQ(mail::instance()->type(), 5);
     Mail_Destroy();
@@ -339,17 +344,41 @@ struct Recommendation {
 TEST_F(Dispatcher, RecommendationNamesTheFirstRecipientWithoutPlayer) {
     const Recommendation cases[] = {
         {"a@x", "Ann", {}, true, "Ann has NO player!", "Recommendation : Send WITH Player."},
-        {"a@x", "Ann", {{"a@x", 1}}, false, "Ann has the player already!",
+        {"a@x",
+         "Ann",
+         {{"a@x", 1}},
+         false,
+         "Ann has the player already!",
          "Recommendation : Send WITHOUT Player."},
-        {"a@x", "Ann", {{"a@x", 0}}, true, "Ann has NO player!",
+        {"a@x",
+         "Ann",
+         {{"a@x", 0}},
+         true,
+         "Ann has NO player!",
          "Recommendation : Send WITH Player."},
-        {"a@x,b@x", "Ann,Bob", {{"a@x", 1}}, true, "Bob has NO player!",
+        {"a@x,b@x",
+         "Ann,Bob",
+         {{"a@x", 1}},
+         true,
+         "Bob has NO player!",
          "Recommendation : Send WITH Player."},
-        {"a@x,b@x", "Ann,Bob", {{"a@x", 1}, {"b@x", 1}}, false, "Ann has the player already!",
+        {"a@x,b@x",
+         "Ann,Bob",
+         {{"a@x", 1}, {"b@x", 1}},
+         false,
+         "Ann has the player already!",
          "Recommendation : Send WITHOUT Player."},
-        {"nobody@x", "", {}, false, " has the player already!",
+        {"nobody@x",
+         "",
+         {},
+         false,
+         " has the player already!",
          "Recommendation : Send WITHOUT Player."},
-        {"A@X", "Ann", {{"a@x", 1}}, true, "Ann has NO player!",
+        {"A@X",
+         "Ann",
+         {{"a@x", 1}},
+         true,
+         "Ann has NO player!",
          "Recommendation : Send WITH Player."},
     };
     create(2);

@@ -32,7 +32,8 @@ public:
         std::string pattern = (fs::temp_directory_path() / "zinga-mail-XXXXXX").string();
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
-        if (!::mkdtemp(name.data())) throw std::runtime_error("mkdtemp failed");
+        if (!::mkdtemp(name.data()))
+            throw std::runtime_error("mkdtemp failed");
         m_path = name.data();
     }
     ~TempFolder() {
@@ -93,15 +94,15 @@ protected:
     platform::Registry registry;
 };
 
-template <typename T = QWidget>
-T* child(QWidget& parent, const char* name) {
+template <typename T = QWidget> T* child(QWidget& parent, const char* name) {
     T* found = parent.findChild<T*>(QString::fromLatin1(name));
     EXPECT_NE(found, nullptr) << "no child named " << name;
     return found;
 }
 
 inline void click(QWidget& dialog, const char* name) {
-    if (auto* button = child<QAbstractButton>(dialog, name)) button->click();
+    if (auto* button = child<QAbstractButton>(dialog, name))
+        button->click();
 }
 
 // Waits (bounded) until `count` files exist in `folder`.
@@ -109,11 +110,13 @@ inline bool waitForFiles(const fs::path& folder, std::size_t count) {
     for (int i = 0; i < 500; ++i) {
         std::size_t n = 0;
         std::error_code error;
-        for (auto it = fs::directory_iterator(folder, error); !error && it != fs::directory_iterator();
-             ++it) {
-            if (it->path().extension() == ".args") ++n;
+        for (auto it = fs::directory_iterator(folder, error);
+             !error && it != fs::directory_iterator(); ++it) {
+            if (it->path().extension() == ".args")
+                ++n;
         }
-        if (n >= count) return true;
+        if (n >= count)
+            return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
@@ -124,9 +127,11 @@ inline bool waitForFiles(const fs::path& folder, std::size_t count) {
 inline std::string writeRecordingProgram(const fs::path& programPath, const fs::path& folder) {
     fs::create_directories(folder);
     writeFile(programPath, "#!/bin/sh\n"
-                           "out=\"" + folder.string() + "/$$\"\n"
-                           "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out.tmp\"\n"
-                           "mv \"$out.tmp\" \"$out.args\"\n");
+                           "out=\"" +
+                               folder.string() +
+                               "/$$\"\n"
+                               "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out.tmp\"\n"
+                               "mv \"$out.tmp\" \"$out.args\"\n");
     fs::permissions(programPath, fs::perms::owner_all | fs::perms::group_read |
                                      fs::perms::group_exec | fs::perms::others_read |
                                      fs::perms::others_exec);
@@ -137,7 +142,8 @@ inline std::string writeRecordingProgram(const fs::path& programPath, const fs::
 inline std::vector<std::string> recordedRuns(const fs::path& folder) {
     std::vector<std::string> runs;
     for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.path().extension() == ".args") runs.push_back(readFile(entry.path()));
+        if (entry.path().extension() == ".args")
+            runs.push_back(readFile(entry.path()));
     }
     std::sort(runs.begin(), runs.end());
     return runs;

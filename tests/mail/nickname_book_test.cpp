@@ -68,11 +68,13 @@ TEST(NicknameFile, WritesAliasLinesQuotedWhenNeededAndNotesWhenPresent) {
 TEST(NicknameFile, CapacityGrowsByFifty) {
     NicknameList list;
     EXPECT_EQ(list.capacity(), 50u);
-    for (int i = 0; i < 48; ++i) list.add({"n", "a", ""});
+    for (int i = 0; i < 48; ++i)
+        list.add({"n", "a", ""});
     EXPECT_EQ(list.capacity(), 50u);
     list.add({"n", "a", ""}); // count 49 = capacity - 1
     EXPECT_EQ(list.capacity(), 100u);
-    for (int i = 0; i < 200; ++i) list.add({"n", "a", ""});
+    for (int i = 0; i < 200; ++i)
+        list.add({"n", "a", ""});
     EXPECT_EQ(list.count(), 249u);
 }
 
@@ -99,7 +101,8 @@ protected:
     }
     static void select(QDialog& d, std::initializer_list<int> rows) {
         list(d)->clearSelection();
-        for (int row : rows) list(d)->item(row)->setSelected(true);
+        for (int row : rows)
+            list(d)->item(row)->setSelected(true);
     }
 
     platform::MessageRecorder messages;
@@ -154,7 +157,8 @@ TEST_F(AddressBook, SendWithoutSelectionWarnsAndStaysOpen) {
         click(d, "IDC_SEND");
         EXPECT_TRUE(d.isVisible());
         ASSERT_EQ(messages.messages().size(), 1u);
-        EXPECT_EQ(messages.messages()[0].text, "Please select a recipient before sending the mail!");
+        EXPECT_EQ(messages.messages()[0].text,
+                  "Please select a recipient before sending the mail!");
         EXPECT_EQ(messages.messages()[0].type, platform::MessageType::Warning);
         click(d, "IDC_CANCEL");
     });
@@ -272,7 +276,8 @@ TEST_F(AddressBook, MissingRegistryValuesAndFileAreReported) {
     });
     EXPECT_EQ(Mail_AddrBook(0), 1);
     ASSERT_EQ(messages.messages().size(), 2u);
-    EXPECT_EQ(messages.messages()[0].text, "You must have a nick name file in your Eudora directory");
+    EXPECT_EQ(messages.messages()[0].text,
+              "You must have a nick name file in your Eudora directory");
     EXPECT_EQ(messages.messages()[1].text, "Eudora error: error sending mail");
     EXPECT_FALSE(std::filesystem::exists(nicknamePath())); // not created without all values
 }

@@ -38,7 +38,8 @@ protected:
         dialogs.drive([rows](QDialog& d) {
             auto* list = child<QListWidget>(d, "IDC_LIST");
             list->clearSelection();
-            for (int row : rows) list->item(row)->setSelected(true);
+            for (int row : rows)
+                list->item(row)->setSelected(true);
             click(d, "IDC_SEND");
         });
         ASSERT_EQ(Mail_AddrBook(0), 0);
@@ -76,6 +77,11 @@ TEST_F(ProgramBackends, EudoraLogonReadsItsFourValues) {
     mail::TELMail partial;
     EXPECT_EQ(partial.Logon(0), 2);
     EXPECT_EQ(partial.executableName, "eudora"); // the others are still read
+    // A value that does not fit the 255-byte buffer cannot be read.
+    setString(platform::kEmailSystemKey, "NNDBName", std::string(255, 'n'));
+    EXPECT_EQ(mail::TELMail().Logon(0), 2);
+    setString(platform::kEmailSystemKey, "NNDBName", std::string(254, 'n'));
+    EXPECT_EQ(mail::TELMail().Logon(0), 0);
 }
 
 TEST_F(ProgramBackends, EudoraStartsWithTheAttachment) {
@@ -107,7 +113,8 @@ TEST_F(ProgramBackends, MissingEudoraAnsweredNoStartsNothing) {
 TEST_F(ProgramBackends, LocatingEudoraMovesItsFolderAndTheNicknameFolder) {
     setEudora();
     std::filesystem::create_directories(temp.path() / "elsewhere");
-    const std::string program = writeRecordingProgram(temp.path() / "elsewhere" / "eudora.exe", runs);
+    const std::string program =
+        writeRecordingProgram(temp.path() / "elsewhere" / "eudora.exe", runs);
     createMail(1);
     messages.script({platform::answer::kYes});
     dialogs.answerOpen(program);
@@ -138,7 +145,8 @@ TEST(SaveFilter, UsesTheAttachmentExtension) {
         {"SEND.EXE", "Zinga files (*.EXE)|*.EXE"},
         {"/tmp/dir.v2/noext", "Zinga files (*zga)|*zga"},
     };
-    for (const auto& [name, filter] : table) EXPECT_EQ(mail::saveFilterFor(name).filter, filter);
+    for (const auto& [name, filter] : table)
+        EXPECT_EQ(mail::saveFilterFor(name).filter, filter);
 }
 
 TEST_F(ProgramBackends, ManualSendCopiesAndRemembersTheFolder) {
@@ -196,7 +204,8 @@ TEST_F(ProgramBackends, MissingEmailKeyIsReportedBeforeSaving) {
     ASSERT_EQ(Mail_Attachment(attachment.c_str()), 0);
     EXPECT_EQ(Mail_SendMail(""), 0);
     ASSERT_EQ(messages.messages().size(), 1u);
-    EXPECT_EQ(messages.messages()[0].text, "Error reading Registry!\nPlease run installation again.");
+    EXPECT_EQ(messages.messages()[0].text,
+              "Error reading Registry!\nPlease run installation again.");
     EXPECT_EQ(messages.messages()[0].type, platform::MessageType::Error);
     ASSERT_EQ(dialogs.saveRequests().size(), 1u);
     EXPECT_EQ(dialogs.saveRequests()[0].initialFolder, "");

@@ -16,7 +16,8 @@ class RecipientDatabase : public MailEnvironment {
 protected:
     std::string dbPath() const { return databasePath(); }
     std::unique_ptr<TRecip> open(TRecip::OpenStatus expected) {
-        auto recip = std::make_unique<TRecip>(temp.str("db") + "/", "recip.dat", "info@korvane.com");
+        auto recip =
+            std::make_unique<TRecip>(temp.str("db") + "/", "recip.dat", "info@korvane.com");
         EXPECT_EQ(recip->open(), expected);
         return recip;
     }

@@ -18,7 +18,8 @@ using platform::RegistryValue;
 
 namespace {
 
-std::optional<RegistryFile> parse(const std::string& text, RegistryFile::ParseError* error = nullptr) {
+std::optional<RegistryFile> parse(const std::string& text,
+                                  RegistryFile::ParseError* error = nullptr) {
     return RegistryFile::parse(
         std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), error);
 }
@@ -77,7 +78,8 @@ TEST(RegistryFileParse, ReadsEveryValueForm) {
     EXPECT_EQ(file->findValue(key, "Expand")->hexType, 2u);
     EXPECT_EQ(file->findValue(key, "")->text, "default");
     EXPECT_EQ(file->findValue(key, "Gone"), nullptr);
-    EXPECT_EQ(file->findValue(key, "EmailType")->rawBytes(), (std::vector<std::uint8_t>{5, 0, 0, 0}));
+    EXPECT_EQ(file->findValue(key, "EmailType")->rawBytes(),
+              (std::vector<std::uint8_t>{5, 0, 0, 0}));
     EXPECT_EQ(file->findValue(key, "Path")->rawBytes().back(), 0);
 }
 
@@ -128,7 +130,8 @@ TEST(RegistryFileParse, WritesWhatItReads) {
     RegistryValue blob;
     blob.name = "Blob";
     blob.kind = RegistryValue::Kind::Binary;
-    for (int i = 0; i < 100; ++i) blob.bytes.push_back(static_cast<std::uint8_t>(i * 7));
+    for (int i = 0; i < 100; ++i)
+        blob.bytes.push_back(static_cast<std::uint8_t>(i * 7));
     file.setValue(kEmail, blob);
 
     const std::string written = file.serialize();

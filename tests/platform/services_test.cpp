@@ -57,7 +57,8 @@ TEST(MessageBoxService, DefaultAnswers) {
         {buttons::kAll, answer::kAll},
         {0, answer::kOK},
     };
-    for (const auto& [set, code] : table) EXPECT_EQ(defaultAnswer(set), code) << set;
+    for (const auto& [set, code] : table)
+        EXPECT_EQ(defaultAnswer(set), code) << set;
 }
 
 #ifdef ZINGA_HAVE_ENGINE_MESSAGES
@@ -84,7 +85,8 @@ TEST(DialogService, FilterIsTurnedIntoQtForm) {
         {"Eudora Exe (*.EXE)|*.exe|All|*.*", "Eudora Exe (*.exe);;All (*.*)"},
         {"Bare", "Bare"},
     };
-    for (const auto& [filter, qt] : table) EXPECT_EQ(platform::qtFileFilter(filter), qt);
+    for (const auto& [filter, qt] : table)
+        EXPECT_EQ(platform::qtFileFilter(filter), qt);
 }
 
 TEST(DialogService, ScriptedDialogsDriveAndAnswer) {
@@ -95,6 +97,9 @@ TEST(DialogService, ScriptedDialogsDriveAndAnswer) {
     EXPECT_EQ(platform::dialogService().saveFile(request), "/tmp/out.zga");
     EXPECT_EQ(platform::dialogService().saveFile(request), std::nullopt);
     EXPECT_EQ(dialogs.saveRequests().size(), 2u);
+    dialogs.answerColor(0x00123456u);
+    EXPECT_EQ(platform::dialogService().chooseColor(0, nullptr), 0x00123456u);
+    EXPECT_EQ(platform::dialogService().chooseColor(0, nullptr), std::nullopt);
 
     QDialog dialog;
     auto* ok = new QPushButton("OK", &dialog);
@@ -121,7 +126,8 @@ TEST(CommandLine, IsSplitLikeAShellWould) {
         {"$HOME `cmd` ; | &", {"$HOME", "`cmd`", ";", "|", "&"}},
         {"", {}},
     };
-    for (const auto& [line, words] : table) EXPECT_EQ(platform::splitCommandLine(line), words) << line;
+    for (const auto& [line, words] : table)
+        EXPECT_EQ(platform::splitCommandLine(line), words) << line;
     for (const char* bad : {"'open", "\"open", "trailing\\"}) {
         EXPECT_EQ(platform::splitCommandLine(bad), std::nullopt) << bad;
     }
@@ -142,7 +148,8 @@ TEST(Process, StartsAnArgumentListWithoutAShell) {
     }
     fs::permissions(script, fs::perms::owner_all);
     std::string error;
-    auto pid = platform::startProcess(script.string(), {"one two", "$(touch pwned)", "'q'"}, &error);
+    auto pid =
+        platform::startProcess(script.string(), {"one two", "$(touch pwned)", "'q'"}, &error);
     ASSERT_TRUE(pid) << error;
     for (int i = 0; i < 500 && !fs::exists(out); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
