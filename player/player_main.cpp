@@ -33,13 +33,11 @@ public:
     int show(const engine::host::Message& message) override {
         std::fprintf(stderr, "%s: %s\n", message.caption.c_str(), message.text.c_str());
         if (m_boxes) {
-            const Uint32 flags = message.type == engine::host::MessageType::Error
-                                     ? SDL_MESSAGEBOX_ERROR
-                                 : message.type == engine::host::MessageType::Warning
-                                     ? SDL_MESSAGEBOX_WARNING
-                                     : SDL_MESSAGEBOX_INFORMATION;
-            SDL_ShowSimpleMessageBox(flags, message.caption.c_str(), message.text.c_str(),
-                                     nullptr);
+            const Uint32 flags =
+                message.type == engine::host::MessageType::Error     ? SDL_MESSAGEBOX_ERROR
+                : message.type == engine::host::MessageType::Warning ? SDL_MESSAGEBOX_WARNING
+                                                                     : SDL_MESSAGEBOX_INFORMATION;
+            SDL_ShowSimpleMessageBox(flags, message.caption.c_str(), message.text.c_str(), nullptr);
         }
         return engine::host::defaultAnswer(message.buttons);
     }
@@ -88,7 +86,9 @@ bool parseArguments(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
     Options options;
     if (!parseArguments(argc, argv, options)) {
-        std::fprintf(stderr, "usage: zinga-play FILE.zga [--screenshot FILE.ppm [--frame N]] [--seconds N]\n");
+        std::fprintf(
+            stderr,
+            "usage: zinga-play FILE.zga [--screenshot FILE.ppm [--frame N]] [--seconds N]\n");
         return 2;
     }
     PlayerMessageHost messages;
@@ -116,7 +116,8 @@ int main(int argc, char** argv) {
         mediaOptions.movieScreen = &window;
         engine::media::MediaOutput media(
             [&window](void*, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
-                window.post({.toOwner = false, .message = message, .wParam = wParam, .lParam = lParam});
+                window.post(
+                    {.toOwner = false, .message = message, .wParam = wParam, .lParam = lParam});
             },
             mediaOptions);
         engine::installMediaOperations(*document);
@@ -138,8 +139,8 @@ int main(int argc, char** argv) {
         document->ownerWindow = &window;
         engine::startPlayback(*document, window.nowMs());
 
-        const Uint32 deadline = options.seconds > 0 ? SDL_GetTicks() + Uint32(options.seconds) * 1000
-                                                    : 0;
+        const Uint32 deadline =
+            options.seconds > 0 ? SDL_GetTicks() + Uint32(options.seconds) * 1000 : 0;
         bool running = true;
         bool shotTaken = options.screenshot.empty();
         while (running) {
@@ -175,7 +176,8 @@ int main(int argc, char** argv) {
                 window.paint();
             } else if (event.type == window.userEventType()) {
                 if (event.user.code == player::SdlPlaybackWindow::kTimerCode) {
-                    const auto id = std::uint32_t(reinterpret_cast<std::uintptr_t>(event.user.data1));
+                    const auto id =
+                        std::uint32_t(reinterpret_cast<std::uintptr_t>(event.user.data1));
                     window.forgetTimer(id);
                     if (id == document->timerId) {
                         engine::timerFired(*document, window.nowMs());

@@ -8,9 +8,7 @@
 #include "core/engine_document.h"
 
 namespace player {
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 SdlPlaybackWindow::SdlPlaybackWindow() : m_eventType(SDL_RegisterEvents(1)) {}
 
@@ -43,8 +41,8 @@ bool SdlPlaybackWindow::open(const engine::Rect32& frame, engine::EngineDocument
     if (!m_renderer) {
         return false;
     }
-    m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888,
-                                  SDL_TEXTUREACCESS_STREAMING, width, height);
+    m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                  width, height);
     return m_texture != nullptr;
 }
 
@@ -105,9 +103,13 @@ void SdlPlaybackWindow::forgetTimer(std::uint32_t timerId) {
     std::erase_if(m_timers, [timerId](const auto& timer) { return timer.first == timerId; });
 }
 
-void SdlPlaybackWindow::invalidate(const engine::Rect32&, bool) { m_dirty = true; }
+void SdlPlaybackWindow::invalidate(const engine::Rect32&, bool) {
+    m_dirty = true;
+}
 
-void SdlPlaybackWindow::validateAll() { m_dirty = false; }
+void SdlPlaybackWindow::validateAll() {
+    m_dirty = false;
+}
 
 void SdlPlaybackWindow::updateNow() {
     if (m_dirty) {
@@ -146,7 +148,8 @@ void SdlPlaybackWindow::paint() {
         // No frame: the window shows white.
         m_frame.width = engine::clientWidthOf(*m_document);
         m_frame.height = engine::clientHeightOf(*m_document);
-        m_argb.assign(std::size_t(std::max(m_frame.width, 0)) * std::size_t(std::max(m_frame.height, 0)),
+        m_argb.assign(std::size_t(std::max(m_frame.width, 0)) *
+                          std::size_t(std::max(m_frame.height, 0)),
                       0xFFFFFFFFu);
     }
     {
@@ -218,8 +221,8 @@ void SdlPlaybackWindow::showChild(void* child) {
     }
 }
 
-void SdlPlaybackWindow::moveChild(void* child, std::int32_t x, std::int32_t y,
-                                  std::int32_t width, std::int32_t height) {
+void SdlPlaybackWindow::moveChild(void* child, std::int32_t x, std::int32_t y, std::int32_t width,
+                                  std::int32_t height) {
     std::lock_guard guard(m_movieLock);
     if (child && child == m_movie) {
         m_movie->rect = {x, y, x + width, y + height};
@@ -227,8 +230,8 @@ void SdlPlaybackWindow::moveChild(void* child, std::int32_t x, std::int32_t y,
     m_dirty = true;
 }
 
-void SdlPlaybackWindow::presentFrame(void* child, const std::uint32_t* pixels,
-                                     std::int32_t width, std::int32_t height) {
+void SdlPlaybackWindow::presentFrame(void* child, const std::uint32_t* pixels, std::int32_t width,
+                                     std::int32_t height) {
     {
         std::lock_guard guard(m_movieLock);
         if (!child || child != m_movie) {

@@ -9,12 +9,9 @@ std::vector<BundleFile> bundleFiles(const std::string& programFolder,
                                     const std::string& animationPath) {
     const std::filesystem::path folder(programFolder);
     return {
-        {(folder / kRunnerFile).string(), 0, 0},
-        {(folder / kUnpackSupportFile).string(), 3, 0},
-        {(folder / kPlayerFile).string(), 1, 1},
-        {animationPath, 2, 0},
-        {(folder / kEngineFile).string(), 3, 1},
-        {(folder / kDisplayDriverFile).string(), 3, 1},
+        {(folder / kRunnerFile).string(), 0, 0}, {(folder / kUnpackSupportFile).string(), 3, 0},
+        {(folder / kPlayerFile).string(), 1, 1}, {animationPath, 2, 0},
+        {(folder / kEngineFile).string(), 3, 1}, {(folder / kDisplayDriverFile).string(), 3, 1},
     };
 }
 
@@ -28,8 +25,8 @@ std::string findProgramFolder() {
         return {};
     }
     const auto own = self.parent_path();
-    for (const auto& candidate : {own, own.parent_path() / "program",
-                                  own.parent_path() / "lib" / "zinga"}) {
+    for (const auto& candidate :
+         {own, own.parent_path() / "program", own.parent_path() / "lib" / "zinga"}) {
         if (std::filesystem::is_regular_file(candidate / kRunnerFile, error)) {
             return candidate.string();
         }

@@ -67,7 +67,8 @@ bool copyEntry(int program, const Entry& entry, int out, bool& crcMatches) {
     std::vector<std::uint8_t> buffer(1 << 16);
     std::uint32_t crc = 0;
     for (std::uint64_t done = 0; done < entry.size;) {
-        const std::size_t piece = std::size_t(std::min<std::uint64_t>(buffer.size(), entry.size - done));
+        const std::size_t piece =
+            std::size_t(std::min<std::uint64_t>(buffer.size(), entry.size - done));
         if (!readAt(program, entry.offset + done, buffer.data(), piece)) {
             return false;
         }
@@ -110,7 +111,8 @@ int main(int argc, char** argv) {
     // Check everything before anything is written.
     std::string detail;
     std::uint8_t footerBytes[kFooterSize];
-    if (fileSize < kFooterSize || !readAt(program, fileSize - kFooterSize, footerBytes, kFooterSize)) {
+    if (fileSize < kFooterSize ||
+        !readAt(program, fileSize - kFooterSize, footerBytes, kFooterSize)) {
         return damaged("no bundle trailer");
     }
     const auto footer = decodeFooter(footerBytes, fileSize, detail);
@@ -147,9 +149,8 @@ int main(int argc, char** argv) {
             continue;
         }
         const std::string path = folder + "/" + entry.name;
-        const mode_t mode = (entry.flag & kFlagExecutable) || entry.kind == EntryKind::Player
-                                ? 0700
-                                : 0600;
+        const mode_t mode =
+            (entry.flag & kFlagExecutable) || entry.kind == EntryKind::Player ? 0700 : 0600;
         const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         bool matches = false;
         const bool copied = out >= 0 && copyEntry(program, entry, out, matches) && matches;
@@ -177,11 +178,10 @@ int main(int argc, char** argv) {
     ::signal(SIGTERM, forwardSignal);
     ::signal(SIGHUP, forwardSignal);
     int exitCode = 1;
-    const int spawned = ::posix_spawn(&g_child, player.c_str(), nullptr, nullptr,
-                                      arguments.data(), environ);
+    const int spawned =
+        ::posix_spawn(&g_child, player.c_str(), nullptr, nullptr, arguments.data(), environ);
     if (spawned != 0) {
-        std::fprintf(stderr, "%s: cannot start the player: %s\n", argv[0],
-                     std::strerror(spawned));
+        std::fprintf(stderr, "%s: cannot start the player: %s\n", argv[0], std::strerror(spawned));
     } else {
         int result = 0;
         while (::waitpid(g_child, &result, 0) < 0 && errno == EINTR) {

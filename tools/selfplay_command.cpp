@@ -29,8 +29,9 @@ int runSelfplay(std::span<const std::string_view> args) {
     }
     const std::string folder = selfplay::findProgramFolder();
     if (folder.empty()) {
-        std::fprintf(stderr, "zinga-tool selfplay: cannot find the folder holding %s "
-                             "(set ZINGA_PROGRAM_DIR)\n",
+        std::fprintf(stderr,
+                     "zinga-tool selfplay: cannot find the folder holding %s "
+                     "(set ZINGA_PROGRAM_DIR)\n",
                      selfplay::kRunnerFile);
         return 1;
     }

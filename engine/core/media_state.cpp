@@ -298,12 +298,8 @@ void movieStop(EngineObject& object) {
 
 void installMediaOperations(ObjectOps& ops, std::uint32_t typeTag) {
     switch (ObjectTypeTag{typeTag}) {
-    case ObjectTypeTag::WAVE:
-        ops.update = soundUpdate;
-        break;
-    case ObjectTypeTag::MIDI:
-        ops.update = musicUpdate;
-        break;
+    case ObjectTypeTag::WAVE: ops.update = soundUpdate; break;
+    case ObjectTypeTag::MIDI: ops.update = musicUpdate; break;
     case ObjectTypeTag::MOVY:
         ops.init = movieInit;
         ops.destroy = movieDestroy;
@@ -311,8 +307,7 @@ void installMediaOperations(ObjectOps& ops, std::uint32_t typeTag) {
         ops.restart = movieStop;
         ops.update = movieUpdate;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -378,7 +373,9 @@ void onMediaNotify(EngineDocument& document, std::uint32_t deviceId) {
     }
 }
 
-bool mediaNotificationsIgnored() { return g_state.musicShutDown; }
+bool mediaNotificationsIgnored() {
+    return g_state.musicShutDown;
+}
 
 // ---- pause, resume, stop -------------------------------------------------------------
 
@@ -479,9 +476,15 @@ void closeMidi() {
     }
 }
 
-bool soundPlaying() { return g_state.waveHandle != 0; }
-bool musicPlaying() { return g_state.musicPlaying; }
-bool moviePlaying() { return g_state.moviePlaying; }
+bool soundPlaying() {
+    return g_state.waveHandle != 0;
+}
+bool musicPlaying() {
+    return g_state.musicPlaying;
+}
+bool moviePlaying() {
+    return g_state.moviePlaying;
+}
 
 MediaStateView mediaState() {
     return MediaStateView{
@@ -501,7 +504,9 @@ MediaStateView mediaState() {
     };
 }
 
-void resetMediaState() { g_state = MediaState{}; }
+void resetMediaState() {
+    g_state = MediaState{};
+}
 
 namespace {
 class MediaStateHost final : public host::MediaHost {

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "../host/playback_host.h"
+#include "../host/sound_device.h"
 #include "compositor.h"
 #include "engine_action.h"
 #include "engine_document.h"
@@ -12,8 +14,6 @@
 #include "media_state.h"
 #include "playback_clock.h"
 #include "quantizer.h"
-#include "../host/playback_host.h"
-#include "../host/sound_device.h"
 
 namespace engine {
 namespace {
@@ -64,9 +64,7 @@ WindowPlacement planPlaybackWindow(EngineDocument& d, WindowSize screen,
         w = size->width;
         h = size->height;
     }
-    const auto centred = [&] {
-        return Point32{(screen.width - w) / 2, (screen.height - h) / 2};
-    };
+    const auto centred = [&] { return Point32{(screen.width - w) / 2, (screen.height - h) / 2}; };
 
     WindowPlacement placement;
     Point32 topLeft = position ? *position : centred();
@@ -164,8 +162,8 @@ void playbackWindowClosed(EngineDocument& d) {
     host::attachWindowHost(d, nullptr);
 }
 
-bool setDesktopCapture(EngineDocument& d, std::span<const std::uint8_t> bgrRows,
-                       std::int32_t width, std::int32_t height, std::size_t rowBytes) {
+bool setDesktopCapture(EngineDocument& d, std::span<const std::uint8_t> bgrRows, std::int32_t width,
+                       std::int32_t height, std::size_t rowBytes) {
     if (width <= 0 || height <= 0 || rowBytes < std::size_t(width) * 3 ||
         bgrRows.size() / rowBytes < std::size_t(height)) {
         return false;
@@ -176,9 +174,9 @@ bool setDesktopCapture(EngineDocument& d, std::span<const std::uint8_t> bgrRows,
         Quantizer quantizer(d.enginePalette, 256, 0);
         for (std::int32_t y = 0; y < height; ++y) {
             const auto row = bgrRows.subspan(std::size_t(y) * rowBytes, std::size_t(width) * 3);
-            quantizer.convertRow(row, std::span(capture.data() + std::size_t(height - 1 - y) *
-                                                                     stride,
-                                                std::size_t(width)));
+            quantizer.convertRow(row,
+                                 std::span(capture.data() + std::size_t(height - 1 - y) * stride,
+                                           std::size_t(width)));
         }
         d.screenCapture = std::move(capture);
     } catch (const std::bad_alloc&) {

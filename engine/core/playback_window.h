@@ -59,8 +59,8 @@ void playbackCharacterTyped(EngineDocument& document, std::uint32_t character);
 
 // A media notification posted to the window (kWaveDoneMessage, kMediaNotifyMessage);
 // other messages are ignored. Returns true when it was one of them.
-bool playbackMediaMessage(EngineDocument& document, std::uint32_t message,
-                          std::uintptr_t wParam, std::intptr_t lParam);
+bool playbackMediaMessage(EngineDocument& document, std::uint32_t message, std::uintptr_t wParam,
+                          std::intptr_t lParam);
 
 // The window closes: kills a pending timer, resets every object, frees the capture,
 // the palettes' state and the step tables, and unbinds the window host.

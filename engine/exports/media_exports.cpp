@@ -5,6 +5,8 @@
 
 extern "C" {
 
-void EfxCloseMidi(void) { engine::closeMidi(); }
+void EfxCloseMidi(void) {
+    engine::closeMidi();
+}
 
 } // extern "C"

@@ -10,11 +10,23 @@ MusicDevice* g_music = nullptr;
 MovieDevice* g_movie = nullptr;
 } // namespace
 
-SoundDevice* soundDevice() { return g_sound; }
-MusicDevice* musicDevice() { return g_music; }
-MovieDevice* movieDevice() { return g_movie; }
-SoundDevice* setSoundDevice(SoundDevice* device) { return std::exchange(g_sound, device); }
-MusicDevice* setMusicDevice(MusicDevice* device) { return std::exchange(g_music, device); }
-MovieDevice* setMovieDevice(MovieDevice* device) { return std::exchange(g_movie, device); }
+SoundDevice* soundDevice() {
+    return g_sound;
+}
+MusicDevice* musicDevice() {
+    return g_music;
+}
+MovieDevice* movieDevice() {
+    return g_movie;
+}
+SoundDevice* setSoundDevice(SoundDevice* device) {
+    return std::exchange(g_sound, device);
+}
+MusicDevice* setMusicDevice(MusicDevice* device) {
+    return std::exchange(g_music, device);
+}
+MovieDevice* setMovieDevice(MovieDevice* device) {
+    return std::exchange(g_movie, device);
+}
 
 } // namespace engine::host

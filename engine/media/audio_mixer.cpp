@@ -114,8 +114,8 @@ std::vector<std::int16_t> AudioMixer::convert(const host::PcmFormat& format,
     const std::uint64_t outFrames = inFrames * std::uint64_t(rate) / format.samplesPerSecond;
 
     const auto sampleAt = [&](std::uint64_t frame, unsigned channel) -> std::int32_t {
-        const std::size_t at = std::size_t(frame) * frameBytes + (channels == 2 ? channel : 0) *
-                                                                     (bits / 8);
+        const std::size_t at =
+            std::size_t(frame) * frameBytes + (channels == 2 ? channel : 0) * (bits / 8);
         if (bits == 8) {
             return (std::int32_t(samples[at]) - 128) << 8;
         }

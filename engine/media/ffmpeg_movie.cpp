@@ -79,10 +79,9 @@ bool MovieClip::nextFrame(std::vector<std::uint32_t>& pixels, double& seconds) {
         const int received = avcodec_receive_frame(av.codec, av.frame);
         if (received == 0) {
             // Frames whose size changed mid-clip are scaled to the first frame's size.
-            av.scale = sws_getCachedContext(av.scale, av.frame->width, av.frame->height,
-                                            AVPixelFormat(av.frame->format), m_width, m_height,
-                                            AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
-                                            nullptr);
+            av.scale = sws_getCachedContext(
+                av.scale, av.frame->width, av.frame->height, AVPixelFormat(av.frame->format),
+                m_width, m_height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
             if (!av.scale) {
                 return false;
             }
@@ -127,7 +126,9 @@ bool MovieClip::nextFrame(std::vector<std::uint32_t>& pixels, double& seconds) {
 FfmpegMovie::FfmpegMovie(NotifyPoster poster, MovieScreen* screen)
     : m_poster(std::move(poster)), m_screen(screen) {}
 
-FfmpegMovie::~FfmpegMovie() { close(m_id); }
+FfmpegMovie::~FfmpegMovie() {
+    close(m_id);
+}
 
 std::uint32_t FfmpegMovie::open(const std::string& movieFile, void* parentWindow) {
     if (!m_screen) {
@@ -158,7 +159,9 @@ void FfmpegMovie::show(std::uint32_t id) {
     }
 }
 
-void* FfmpegMovie::window(std::uint32_t id) { return id != 0 && id == m_id ? m_child : nullptr; }
+void* FfmpegMovie::window(std::uint32_t id) {
+    return id != 0 && id == m_id ? m_child : nullptr;
+}
 
 bool FfmpegMovie::sourceSize(std::uint32_t id, std::int32_t& width, std::int32_t& height) {
     if (id == 0 || id != m_id || !m_clip) {
@@ -213,8 +216,7 @@ void FfmpegMovie::close(std::uint32_t id) {
     {
         std::lock_guard guard(m_lock);
         if (m_notifyPending && m_poster) {
-            m_poster(m_notifyWindow, host::kMediaNotifyMessage, host::notify_code::kAborted,
-                     m_id);
+            m_poster(m_notifyWindow, host::kMediaNotifyMessage, host::notify_code::kAborted, m_id);
         }
         m_notifyPending = false;
     }

@@ -130,7 +130,9 @@ void FluidMusic::close(std::uint32_t id) {
     }
 }
 
-void FluidMusic::setVolume(std::uint32_t word) { m_mixer.setMusicVolume(word); }
+void FluidMusic::setVolume(std::uint32_t word) {
+    m_mixer.setMusicVolume(word);
+}
 
 bool FluidMusic::render(std::int16_t* out, int frames) {
     if (!m_player || !m_playing || !m_synth) {

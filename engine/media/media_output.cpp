@@ -30,8 +30,7 @@ std::string defaultSoundFont() {
 struct MediaOutput::Impl {
     Impl(NotifyPoster poster, const MediaOptions& options)
         : mixer(poster, options.sampleRate),
-          music(mixer, poster,
-                options.soundFont.empty() ? defaultSoundFont() : options.soundFont),
+          music(mixer, poster, options.soundFont.empty() ? defaultSoundFont() : options.soundFont),
           movie(poster, options.movieScreen) {}
 
     AudioMixer mixer;
@@ -58,7 +57,11 @@ MediaOutput::~MediaOutput() {
     host::setSoundDevice(m_impl->previousSound);
 }
 
-bool MediaOutput::audible() const { return m_impl->mixer.audible(); }
-bool MediaOutput::hasSoundFont() const { return m_impl->music.hasSoundFont(); }
+bool MediaOutput::audible() const {
+    return m_impl->mixer.audible();
+}
+bool MediaOutput::hasSoundFont() const {
+    return m_impl->music.hasSoundFont();
+}
 
 } // namespace engine::media

@@ -11,8 +11,8 @@ namespace engine::media {
 // engine/host/sound_device.h) to `window` on that window's thread. Called from the
 // audio and movie threads, so it must only queue the message (a posted Qt event, an
 // SDL user event).
-using NotifyPoster = std::function<void(void* window, std::uint32_t message,
-                                        std::uintptr_t wParam, std::intptr_t lParam)>;
+using NotifyPoster = std::function<void(void* window, std::uint32_t message, std::uintptr_t wParam,
+                                        std::intptr_t lParam)>;
 
 // The host's child windows for movies. Every call but presentFrame comes on the
 // user-interface thread; presentFrame comes from the movie's decoding thread and

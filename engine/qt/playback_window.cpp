@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QTimerEvent>
 
 #include <chrono>
@@ -82,7 +82,9 @@ void PlaybackWindow::invalidate(const engine::Rect32& rect, bool) {
     update(area);
 }
 
-void PlaybackWindow::validateAll() { m_dirty = QRegion(); }
+void PlaybackWindow::validateAll() {
+    m_dirty = QRegion();
+}
 
 void PlaybackWindow::updateNow() {
     if (!m_dirty.isEmpty()) {
@@ -184,13 +186,17 @@ void PlaybackWindow::customEvent(QEvent* event) {
     QWidget::customEvent(event);
 }
 
-void PlaybackWindow::handlePointerMove(int x, int y) { playbackPointerMoved(m_document, x, y); }
+void PlaybackWindow::handlePointerMove(int x, int y) {
+    playbackPointerMoved(m_document, x, y);
+}
 
 void PlaybackWindow::handleLeftButtonDown(int x, int y) {
     playbackLeftButtonDown(m_document, x, y);
 }
 
-void PlaybackWindow::handleRightButtonDown() { playbackRightButtonDown(m_document); }
+void PlaybackWindow::handleRightButtonDown() {
+    playbackRightButtonDown(m_document);
+}
 
 void PlaybackWindow::handleCharacter(std::uint32_t character) {
     playbackCharacterTyped(m_document, character);

@@ -68,8 +68,8 @@ private:
     engine::EngineDocument& m_document;
     engine::Palette m_palette{};
     engine::FrameBuffer m_frame;
-    QImage m_shown;   // what the window shows, kept between paints
-    QRegion m_dirty;  // invalidated since the last paint
+    QImage m_shown;  // what the window shows, kept between paints
+    QRegion m_dirty; // invalidated since the last paint
 };
 
 } // namespace engine::qt

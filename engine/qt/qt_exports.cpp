@@ -57,8 +57,8 @@ void captureDesktop(EngineDocument& document, QScreen* screen, const Rect32& fra
 
 extern "C" {
 
-int32_t EfxOpenPlaybackWindow(EngineDocument* document, void* ownerWindow,
-                              const int32_t* position, const int32_t* size) {
+int32_t EfxOpenPlaybackWindow(EngineDocument* document, void* ownerWindow, const int32_t* position,
+                              const int32_t* size) {
     if (!document || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         return 0;
     }
@@ -76,8 +76,8 @@ int32_t EfxOpenPlaybackWindow(EngineDocument* document, void* ownerWindow,
 
     std::optional<Point32> where;
     if (const auto p = pairOf(position)) {
-        const QPoint onScreen = owner ? owner->mapToGlobal(QPoint(p->first, p->second))
-                                      : QPoint(p->first, p->second);
+        const QPoint onScreen =
+            owner ? owner->mapToGlobal(QPoint(p->first, p->second)) : QPoint(p->first, p->second);
         where = Point32{onScreen.x(), onScreen.y()};
     }
     std::optional<WindowSize> extent;

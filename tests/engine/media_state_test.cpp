@@ -417,18 +417,17 @@ struct VolumeCase {
 
 TEST(MediaVolume, VolumeWordFollowsVolumeBalanceAndBase) {
     const VolumeCase cases[] = {
-        {255, 128, 255, 0xFE01FE01}, // centre: both g x 255
-        {255, 0, 255, 0x0000FE01},   // right silent
-        {255, 255, 255, 0xFE010000}, // left silent
-        {255, 129, 255, 0xFE01FC03}, // L = (65599 - 257*129) >> 7 = 253
-        {255, 127, 255, 0xFE01FE01}, // R = (257*127 + 64) >> 7 = 255
-        {100, 64, 255, 0x3264639C},  // g = 100, R = (257*64 + 64) >> 7 = 129
+        {255, 128, 255, 0xFE01FE01},  // centre: both g x 255
+        {255, 0, 255, 0x0000FE01},    // right silent
+        {255, 255, 255, 0xFE010000},  // left silent
+        {255, 129, 255, 0xFE01FC03},  // L = (65599 - 257*129) >> 7 = 253
+        {255, 127, 255, 0xFE01FE01},  // R = (257*127 + 64) >> 7 = 255
+        {100, 64, 255, 0x3264639C},   // g = 100, R = (257*64 + 64) >> 7 = 129
         {255, 128, 0xC0, 0xBF40BF40}, // g = 192
         {0, 128, 255, 0},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(volumeWord(std::uint8_t(c.volume), std::uint8_t(c.balance),
-                             std::uint8_t(c.base)),
+        EXPECT_EQ(volumeWord(std::uint8_t(c.volume), std::uint8_t(c.balance), std::uint8_t(c.base)),
                   c.word)
             << c.volume << "/" << c.balance << "/" << c.base;
     }

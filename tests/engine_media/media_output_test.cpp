@@ -89,13 +89,13 @@ TEST(AudioMixerConvert, ConvertsEachFormatToStereo16) {
 
 TEST(AudioMixerConvert, RefusesFormatsItCannotPlay) {
     const std::vector<std::uint8_t> bytes(64, 0x80);
-    const host::PcmFormat bad[] = {{3, 11025, 8, 3}, {1, 11025, 12, 2}, {1, 0, 8, 1},
-                                   {0, 11025, 8, 0}, {1, 100000000, 8, 1}};
+    const host::PcmFormat bad[] = {
+        {3, 11025, 8, 3}, {1, 11025, 12, 2}, {1, 0, 8, 1}, {0, 11025, 8, 0}, {1, 100000000, 8, 1}};
     for (const auto& format : bad) {
         EXPECT_TRUE(media::AudioMixer::convert(format, bytes, 44100).empty());
     }
-    EXPECT_TRUE(media::AudioMixer::convert({2, 11025, 16, 4}, std::vector<std::uint8_t>(3), 44100)
-                    .empty());
+    EXPECT_TRUE(
+        media::AudioMixer::convert({2, 11025, 16, 4}, std::vector<std::uint8_t>(3), 44100).empty());
 }
 
 TEST(MediaOutput, InstallsItsDevicesAndRemovesThem) {
@@ -277,8 +277,7 @@ TEST(MediaOutput, MoviePlaysEveryFrameIntoItsChildWindow) {
     EXPECT_TRUE(screen.shown);
     EXPECT_TRUE(screen.destroyed);
     EXPECT_EQ(screen.movedX, 5);
-    EXPECT_EQ(screen.firstPixels,
-              (std::vector<std::uint32_t>{0xFF00FF80, 0xFF28D780, 0xFF50AF80}));
+    EXPECT_EQ(screen.firstPixels, (std::vector<std::uint32_t>{0xFF00FF80, 0xFF28D780, 0xFF50AF80}));
     std::remove(path.c_str());
 }
 

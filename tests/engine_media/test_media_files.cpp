@@ -130,9 +130,9 @@ std::vector<std::uint8_t> aviFile(int width, int height, int frames, int fps) {
         put32(out, frameBytes);
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
-                out.push_back(128);                           // blue
-                out.push_back(std::uint8_t(255 - f * 40));    // green
-                out.push_back(std::uint8_t(f * 40));          // red
+                out.push_back(128);                        // blue
+                out.push_back(std::uint8_t(255 - f * 40)); // green
+                out.push_back(std::uint8_t(f * 40));       // red
             }
             for (std::uint32_t p = std::uint32_t(width) * 3; p < stride; ++p) {
                 out.push_back(0);

@@ -134,8 +134,7 @@ TEST_F(QtPlaybackWindow, RightClickEnterAndPointerReachTheEngineAndOwner) {
 TEST_F(QtPlaybackWindow, MediaNotificationsArriveAsPostedEvents) {
     ASSERT_EQ(EfxOpenPlaybackWindow(document, &owner, nullptr, nullptr), 1);
     document->conditionFlags = 0;
-    QCoreApplication::postEvent(window(),
-                                new qt::EngineMessageEvent(host::kWaveDoneMessage, 0, 0));
+    QCoreApplication::postEvent(window(), new qt::EngineMessageEvent(host::kWaveDoneMessage, 0, 0));
     pump(20);
     EXPECT_EQ(document->conditionFlags, 8u);
 }
@@ -168,8 +167,8 @@ TEST_F(QtPlaybackWindow, GetBitmapOnlyWhilePaused) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
-                                                                     : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     qputenv("SDL_AUDIODRIVER", "dummy");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

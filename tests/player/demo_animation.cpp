@@ -69,8 +69,8 @@ std::vector<std::uint8_t> spriteFrames(int side, std::initializer_list<std::uint
             runs.push_back(std::uint8_t(side)); // repeat the next byte `side` times
             runs.push_back(colour);
         }
-        const std::uint32_t frameSize = 16 + (6 + std::uint32_t(colourChunk.size())) +
-                                        (6 + std::uint32_t(runs.size()));
+        const std::uint32_t frameSize =
+            16 + (6 + std::uint32_t(colourChunk.size())) + (6 + std::uint32_t(runs.size()));
         put32(out, frameSize);
         put16(out, kFlicFrameType);
         put16(out, 2);

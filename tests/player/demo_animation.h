@@ -8,8 +8,8 @@
 namespace player_test {
 
 // A short animation made in code: a solid background, a picture, a text, an ellipse,
-// a sprite changing colour, a half-second sound and a MIDI tune, over `frames` frames (frame duration 1/30 s),
-// not looping.
+// a sprite changing colour, a half-second sound and a MIDI tune, over `frames` frames (frame
+// duration 1/30 s), not looping.
 std::unique_ptr<engine::EngineDocument> demoAnimation(int frames = 45);
 
 // Saves it to `path`; false on failure.

@@ -41,8 +41,7 @@ TEST(PlayerRun, PlaysToTheEndWithAudibleSoundAndShowsTheFrame) {
     const auto audio = readAll(raw);
     int peak = 0;
     for (std::size_t i = 0; i + 1 < audio.size(); i += 2) {
-        const auto sample =
-            std::int16_t(std::uint8_t(audio[i]) | std::uint8_t(audio[i + 1]) << 8);
+        const auto sample = std::int16_t(std::uint8_t(audio[i]) | std::uint8_t(audio[i + 1]) << 8);
         peak = std::max(peak, std::abs(int(sample)));
     }
     EXPECT_GT(audio.size(), 44100u * 4 / 2) << "less than half a second was played";
@@ -58,8 +57,8 @@ TEST(PlayerRun, PlaysToTheEndWithAudibleSoundAndShowsTheFrame) {
     std::size_t differing = 0;
     const auto* pixels = picture.data() + header.size();
     for (std::size_t i = 0; i + 2 < picture.size() - header.size(); i += 3) {
-        differing += pixels[i] != pixels[0] || pixels[i + 1] != pixels[1] ||
-                     pixels[i + 2] != pixels[2];
+        differing +=
+            pixels[i] != pixels[0] || pixels[i + 1] != pixels[1] || pixels[i + 2] != pixels[2];
     }
     EXPECT_GT(differing, 500u);
 

@@ -6,7 +6,7 @@
 namespace player_test {
 
 struct RunResult {
-    int exitCode = -1; // 128 + signal when killed
+    int exitCode = -1;  // 128 + signal when killed
     std::string errors; // what it wrote to standard error
 };
 

@@ -60,9 +60,9 @@ TEST_F(SelfBuilderTest, BuildsRunnerFilesDirectoryAndFooter) {
     std::string detail;
     const auto footer = decodeFooter(std::span(program).last(kFooterSize), program.size(), detail);
     ASSERT_TRUE(footer) << detail;
-    const auto entries = decodeDirectory(
-        std::span(program).subspan(footer->directoryOffset, footer->directorySize), *footer,
-        detail);
+    const auto entries =
+        decodeDirectory(std::span(program).subspan(footer->directoryOffset, footer->directorySize),
+                        *footer, detail);
     ASSERT_TRUE(entries) << detail;
     ASSERT_EQ(entries->size(), 4u);
     EXPECT_EQ((*entries)[2].name, "player");
@@ -87,7 +87,7 @@ TEST_F(SelfBuilderTest, RefusesBadCallsAndKeepsGoing) {
     EXPECT_NE(SelfAddFile(builder, path("runner").c_str(), 0, 0), 0);
     EXPECT_EQ(SelfAddFile(builder, path("runner").c_str(), 0, 0), 0); // only once
     EXPECT_EQ(SelfAddFile(builder, path("missing").c_str(), 3, 0), 0);
-    EXPECT_EQ(SelfAddFile(builder, path("player").c_str(), 4, 0), 0); // no such kind
+    EXPECT_EQ(SelfAddFile(builder, path("player").c_str(), 4, 0), 0);  // no such kind
     EXPECT_EQ(SelfAddFile(builder, folder.string().c_str(), 3, 0), 0); // a folder
     EXPECT_NE(SelfAddFile(builder, path("player").c_str(), 1, 1), 0);
     EXPECT_EQ(SelfAddFile(builder, path("player").c_str(), 3, 0), 0); // same name
