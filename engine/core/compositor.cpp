@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "../host/playback_host.h"
 #include "engine_document.h"
 #include "fixed_trig.h"
 #include "picture_conversion.h"
 #include "playback_context.h"
-#include "../host/playback_host.h"
 
 namespace engine {
 namespace {
@@ -21,30 +21,30 @@ constexpr int kLayerCount = 64; // layers 0 (front) ... 63 (back) are drawn
 //     destination  0 1 2 3 4 5 ...  first ... first + count - 1
 //     source       round(S first / D), then + steps[first], + steps[first + 1], ...
 //
-// With `reversed` the destination runs the other way (mirroring): destination k shows
-// what destination D - 1 - k would show unmirrored. Results are held inside 0 ... S-1.
+// Results are held inside 0 ... S-1. With `reversed` (mirroring) the picture's own
+// order is reversed before it is scaled and clipped: source position p becomes
+// S - 1 - p, so the source runs backwards from the far end by the same steps.
 void sourcePositions(std::int32_t s, std::int32_t d, const std::vector<std::uint16_t>& steps,
                      std::int32_t first, std::int32_t count, bool reversed,
                      std::vector<std::int32_t>& out) {
     out.resize(std::size_t(count));
-    const std::int32_t start = reversed ? d - first - count : first;
     const bool scaled = s != d;
-    std::int64_t source = scaled ? (std::int64_t(s) * start + d / 2) / d : start;
+    std::int64_t source = scaled ? (std::int64_t(s) * first + d / 2) / d : first;
     for (std::int32_t i = 0; i < count; ++i) {
-        out[std::size_t(i)] = std::int32_t(std::clamp<std::int64_t>(source, 0, s - 1));
+        const auto p = std::int32_t(std::clamp<std::int64_t>(source, 0, s - 1));
+        out[std::size_t(i)] = reversed ? s - 1 - p : p;
         if (scaled) {
-            const std::size_t k = std::size_t(start + i);
+            const std::size_t k = std::size_t(first + i);
             source += k < steps.size() ? steps[k] : 0;
         } else {
             ++source;
         }
     }
-    if (reversed) {
-        std::reverse(out.begin(), out.end());
-    }
 }
 
-void fillWhite(FrameBuffer& frame) { std::fill(frame.pixels.begin(), frame.pixels.end(), kWhite); }
+void fillWhite(FrameBuffer& frame) {
+    std::fill(frame.pixels.begin(), frame.pixels.end(), kWhite);
+}
 
 struct DrawItem {
     std::int16_t layer;
@@ -70,7 +70,8 @@ void copyPicture(FrameBuffer& frame, const PictureCopy& c) {
     // Clip the destination rectangle to the frame once; the loops below check nothing.
     const std::int64_t left = std::max<std::int64_t>(c.dest.x, 0);
     const std::int64_t top = std::max<std::int64_t>(c.dest.y, 0);
-    const std::int64_t right = std::min<std::int64_t>(std::int64_t(c.dest.x) + c.drawWidth, frame.width);
+    const std::int64_t right =
+        std::min<std::int64_t>(std::int64_t(c.dest.x) + c.drawWidth, frame.width);
     const std::int64_t bottom =
         std::min<std::int64_t>(std::int64_t(c.dest.y) + c.drawHeight, frame.height);
     if (left >= right || top >= bottom) {
@@ -200,8 +201,12 @@ void paintFrame(EngineDocument& d, FrameBuffer& frame) {
     }
 }
 
-int firstAnimatingEntry(const EngineDocument& d) { return d.fullPalette ? 1 : kFirstMiddleEntry; }
-int lastAnimatingEntry(const EngineDocument& d) { return d.fullPalette ? 254 : kLastMiddleEntry; }
+int firstAnimatingEntry(const EngineDocument& d) {
+    return d.fullPalette ? 1 : kFirstMiddleEntry;
+}
+int lastAnimatingEntry(const EngineDocument& d) {
+    return d.fullPalette ? 254 : kLastMiddleEntry;
+}
 
 void setUpPlayingPalette(EngineDocument& d) {
     d.playingPalette = d.enginePalette;
@@ -295,8 +300,7 @@ std::vector<Rect32> transitionStrips(int kind, int k, int n, std::int32_t w, std
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return strips;
 }

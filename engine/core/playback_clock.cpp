@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "../host/playback_host.h"
 #include "action_eval.h"
 #include "compositor.h"
 #include "engine_document.h"
 #include "four_cc.h"
 #include "playback_context.h"
-#include "../host/playback_host.h"
 
 namespace engine {
 namespace {
@@ -15,7 +15,9 @@ namespace {
 constexpr std::uint32_t kRetryDelayMs = 33; // a tick that came too early tries again
 constexpr std::uint32_t kMinimumGapAfterPaintMs = 2;
 
-host::WindowHost* windowOf(EngineDocument& d) { return host::windowHostOf(d); }
+host::WindowHost* windowOf(EngineDocument& d) {
+    return host::windowHostOf(d);
+}
 
 void postToOwner(EngineDocument& d, std::uint32_t message, std::intptr_t lParam) {
     if (host::WindowHost* w = windowOf(d); w && d.ownerWindow) {
@@ -46,8 +48,7 @@ void handleEnd(EngineDocument& d) {
     if (d.stage.flags & stage_flags::kLoop) {
         restartPlayback(d);
     } else {
-        postToOwner(d, host::owner_message::kEndOfPlayback,
-                    reinterpret_cast<std::intptr_t>(&d));
+        postToOwner(d, host::owner_message::kEndOfPlayback, reinterpret_cast<std::intptr_t>(&d));
         d.lastFrame = 0xFFFF;
     }
 }
@@ -82,7 +83,8 @@ bool advanceFrame(EngineDocument& d) {
             jumped = true;
             break;
         }
-        const auto text = reinterpret_cast<std::intptr_t>(link->linkText ? link->linkText->c_str() : "");
+        const auto text =
+            reinterpret_cast<std::intptr_t>(link->linkText ? link->linkText->c_str() : "");
         if (link->linkKind == 1) {
             postToOwner(d, host::owner_message::kLinkKind1, text);
         } else if (link->linkKind == 2) {
@@ -183,12 +185,14 @@ void restartPlayback(EngineDocument& d) {
     d.currentFrame = 0;
 }
 
-void armPlaybackTimer(EngineDocument& d, std::uint32_t delayMs, std::uint32_t now) {
+void armPlaybackTimer(EngineDocument& d, std::uint32_t delayMs) {
     host::WindowHost* w = windowOf(d);
     if (!w) {
         return;
     }
-    const std::uint32_t sincePaint = now - d.lastPaintTime;
+    // The clock is read here, after any paint of this tick, not at the tick's start:
+    // the paint that just ended must count.
+    const std::uint32_t sincePaint = w->nowMs() - d.lastPaintTime;
     if (sincePaint < kMinimumGapAfterPaintMs) {
         delayMs += kMinimumGapAfterPaintMs - sincePaint;
     }
@@ -219,7 +223,7 @@ void startPlayback(EngineDocument& d, std::uint32_t now) {
     d.currentFrame = 0xFFFF;
     d.lastTickTime = now - d.frameInterval;
     d.paused = 0;
-    armPlaybackTimer(d, d.frameInterval, now);
+    armPlaybackTimer(d, d.frameInterval);
 }
 
 void timerFired(EngineDocument& d, std::uint32_t now) {
@@ -235,14 +239,14 @@ void playbackTick(EngineDocument& d, std::uint32_t now) {
     }
     // Compared as a signed difference so that the clock may wrap.
     if (std::int32_t(now - (d.lastTickTime + d.frameInterval)) < 0) {
-        armPlaybackTimer(d, kRetryDelayMs, now);
+        armPlaybackTimer(d, kRetryDelayMs);
         return;
     }
     d.lastTickTime = now;
 
     const bool transitionWasRunning = d.transitionKind != -1;
     if (!transitionWasRunning && !advanceFrame(d)) {
-        armPlaybackTimer(d, d.frameInterval, now);
+        armPlaybackTimer(d, d.frameInterval);
         return;
     }
 
@@ -273,9 +277,9 @@ void playbackTick(EngineDocument& d, std::uint32_t now) {
         ++d.transitionStep;
         if (w) {
             w->validateAll();
-            for (const Rect32& strip : transitionStrips(d.transitionKind, d.transitionStep,
-                                                        d.transitionSteps, clientWidthOf(d),
-                                                        clientHeightOf(d))) {
+            for (const Rect32& strip :
+                 transitionStrips(d.transitionKind, d.transitionStep, d.transitionSteps,
+                                  clientWidthOf(d), clientHeightOf(d))) {
                 w->invalidate(strip, false);
             }
         }
@@ -287,21 +291,21 @@ void playbackTick(EngineDocument& d, std::uint32_t now) {
         }
         d.frameInterval = frameIntervalFor(d.frameDurationNow);
         if (!d.paused) {
-            armPlaybackTimer(d, d.frameInterval, now);
+            armPlaybackTimer(d, d.frameInterval);
         }
     } else {
         d.transitionKind = -1;
-        armPlaybackTimer(d, d.frameInterval, now);
+        armPlaybackTimer(d, d.frameInterval);
     }
 }
 
-void pausePlayback(EngineDocument& d, std::uint32_t now) {
+void pausePlayback(EngineDocument& d, [[maybe_unused]] std::uint32_t now) {
     host::WindowHost* w = windowOf(d);
     if (!w || d.frameInterval == 0) {
         return;
     }
     if (d.paused) {
-        armPlaybackTimer(d, d.frameInterval, now);
+        armPlaybackTimer(d, d.frameInterval);
         d.paused = 0;
         host::mediaHost().resumeMedia(d);
     } else {

@@ -36,9 +36,10 @@ void stopPlayback(EngineDocument& document);
 // `frame`, without starting sounds or music; otherwise does nothing.
 void showFrame(EngineDocument& document, std::uint16_t frame);
 
-// Requests the next tick after `delayMs`, at least 2 ms after the end of the last
-// paint; asks the host again until it grants a timer. Nothing without a window host.
-void armPlaybackTimer(EngineDocument& document, std::uint32_t delayMs, std::uint32_t now);
+// Requests the next tick after `delayMs`, lengthened so that it comes at least 2 ms
+// after the end of the last paint (the host's clock is read now); asks the host again
+// until it grants a timer. Nothing without a window host.
+void armPlaybackTimer(EngineDocument& document, std::uint32_t delayMs);
 
 // Every object `restart`, every action `reset`, no transition, current frame 0.
 void restartPlayback(EngineDocument& document);

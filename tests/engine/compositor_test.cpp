@@ -86,6 +86,34 @@ TEST(PictureCopy, MirroredPictureClippedOnTheLeftShowsItsMirroredRightPart) {
     EXPECT_EQ(rowsOf(f, 0, 0, 6, 2), "765000\n321000\n");
 }
 
+TEST(PictureCopy, MirroringReversesThePictureBeforeItIsScaledAndClipped) {
+    const auto pixels = ramp4x2(); // 1 2 3 4 over 5 6 7 8
+    // Halved: unmirrored the step table picks columns 0 and 2 (1 3); mirrored the
+    // picture reads 4 3 2 1 and the same steps pick 4 and 2.
+    FrameBuffer f = blankFrame(2, 1);
+    PictureCopy c = copyOf(pixels, {0, 0});
+    c.drawWidth = 2;
+    c.drawHeight = 1;
+    c.mirror = 1;
+    copyPicture(f, c);
+    EXPECT_EQ(rowsOf(f, 0, 0, 2, 1), "42\n");
+    // Doubled and clipped three columns on the left: unmirrored 3 4 4 4 4, mirrored
+    // the same source steps over 4 3 2 1 give 2 1 1 1 1.
+    f = blankFrame(8, 4);
+    c.drawWidth = 8;
+    c.drawHeight = 4;
+    c.dest = {-3, 0};
+    copyPicture(f, c);
+    EXPECT_EQ(rowsOf(f, 0, 0, 5, 1), "21111\n");
+    // Rows: halved vertically and mirrored, the bottom row (5 6 7 8) comes first.
+    f = blankFrame(4, 1);
+    c = copyOf(pixels, {0, 0});
+    c.drawHeight = 1;
+    c.mirror = 2;
+    copyPicture(f, c);
+    EXPECT_EQ(rowsOf(f, 0, 0, 4, 1), "5678\n");
+}
+
 TEST(PictureCopy, KeyColourIsSkippedUnlessTheMaskIsUsed) {
     std::vector<std::uint8_t> pixels{255, 1, 255, 2, 3, 255, 4, 255};
     std::vector<std::uint8_t> mask{1, 0, 0, 1, 0, 1, 1, 0};
@@ -161,7 +189,8 @@ TEST_F(ComposeTest, OwnBackgroundWithoutImageIsWhite) {
     paintFrame(*doc, frame);
     EXPECT_EQ(frame.width, 16);
     EXPECT_EQ(frame.stride, 16u);
-    EXPECT_TRUE(std::all_of(frame.pixels.begin(), frame.pixels.end(), [](auto p) { return p == 255; }));
+    EXPECT_TRUE(
+        std::all_of(frame.pixels.begin(), frame.pixels.end(), [](auto p) { return p == 255; }));
 }
 
 TEST_F(ComposeTest, BackgroundImageIsCopiedOrScaledToTheWindow) {
@@ -280,7 +309,7 @@ TEST_F(ComposeTest, PolygonWithOnePointIsADotAndTwoPointsALine) {
     EXPECT_EQ(dots, 9);
     EXPECT_EQ(rowsOf(frame, 2, 2, 3, 3), "111\n111\n111\n");
     EXPECT_EQ(rowsOf(frame, 1, 7, 7, 1), "5222255\n"); // 255 -> '5'
-    EXPECT_EQ(i.dirtyRect, (Rect32{1, 1, 5, 5})); // the point grown by line width + 2
+    EXPECT_EQ(i.dirtyRect, (Rect32{1, 1, 5, 5}));      // the point grown by line width + 2
 }
 
 TEST_F(ComposeTest, RotatedPolygonUsesTheFixedPointTransform) {
@@ -408,7 +437,8 @@ TEST(DirtyRectangles, RepaintedAreasCoverEveryChange) {
     poly.points = {{-20, -10}, {25, -5}, {10, 20}, {-15, 15}};
     EngineObject& text = addObject(*doc, ObjectTypeTag::TEXT);
     text.text = "Hi there";
-    EngineObject& picture = addPicture(*doc, 20, 12, [](int x, int y) { return x < 3 ? 255 : 30 + x + y; });
+    EngineObject& picture =
+        addPicture(*doc, 20, 12, [](int x, int y) { return x < 3 ? 255 : 30 + x + y; });
     picture.hotSpotX = 10;
     picture.hotSpotY = 6;
     EngineObject& member = addPicture(*doc, 10, 8, [](int x, int) { return 60 + x; });

@@ -88,10 +88,19 @@ TEST_F(ClockTest, TimerKeepsTwoMillisecondsAfterThePaint) {
     FakeWindow window(*doc);
     startPlayback(*doc, window.now);
     doc->lastPaintTime = window.now - 1;
-    armPlaybackTimer(*doc, 33, window.now);
+    armPlaybackTimer(*doc, 33);
     EXPECT_EQ(window.armedDelays.back(), 34u);
     doc->lastPaintTime = window.now;
-    armPlaybackTimer(*doc, 33, window.now);
+    armPlaybackTimer(*doc, 33);
+    EXPECT_EQ(window.armedDelays.back(), 35u);
+    doc->lastPaintTime = window.now - 2;
+    armPlaybackTimer(*doc, 33);
+    EXPECT_EQ(window.armedDelays.back(), 33u);
+
+    // A tick's own paint counts: the clock is read after it, not at the tick's start.
+    window.recordPaints = true;
+    window.paintMs = 1;
+    ASSERT_TRUE(window.fire());
     EXPECT_EQ(window.armedDelays.back(), 35u);
 }
 
@@ -147,7 +156,7 @@ TEST_F(ClockTest, WaitForClickHoldsTheFollowingFrame) {
         window.fire();
     }
     EXPECT_EQ(doc->currentFrame, 29);
-    EXPECT_EQ(window.updateCount, paints); // nothing redrawn while held
+    EXPECT_EQ(window.updateCount, paints);       // nothing redrawn while held
     doc->conditionFlags |= condition::kEnterKey; // not in the mask
     window.fire();
     EXPECT_EQ(doc->currentFrame, 29);
@@ -187,10 +196,13 @@ TEST_F(ClockTest, LoopPlaysItsRangeRepeatCountPlusOneTimes) {
         frames.push_back(doc->currentFrame);
     }
     std::vector<int> expected;
-    for (int f = 0; f < 10; ++f) expected.push_back(f);
+    for (int f = 0; f < 10; ++f)
+        expected.push_back(f);
     for (int r = 0; r < 3; ++r)
-        for (int f = 10; f < 20; ++f) expected.push_back(f);
-    for (int f = 20; f < 25; ++f) expected.push_back(f);
+        for (int f = 10; f < 20; ++f)
+            expected.push_back(f);
+    for (int f = 20; f < 25; ++f)
+        expected.push_back(f);
     EXPECT_EQ(frames, expected);
     EXPECT_EQ(loop.loopCounter, 0);
 }

@@ -63,12 +63,24 @@ public:
         killed.push_back(id);
         timerPending = false;
     }
-    void invalidate(const Rect32& rect, bool erase) override { invalidations.push_back({rect, erase}); }
+    void invalidate(const Rect32& rect, bool erase) override {
+        invalidations.push_back({rect, erase});
+    }
     void validateAll() override {
         ++validateAllCount;
         invalidations.clear();
     }
-    void updateNow() override { ++updateCount; }
+    // With recordPaints, a paint takes paintMs on the clock and records its end as
+    // the document's last paint time, as the real hosts do.
+    bool recordPaints = false;
+    std::uint32_t paintMs = 0;
+    void updateNow() override {
+        ++updateCount;
+        if (recordPaints) {
+            now += paintMs;
+            m_document.lastPaintTime = now;
+        }
+    }
     void postToOwner(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override {
         posted.push_back({message, wParam, lParam});
     }
@@ -129,7 +141,9 @@ private:
     host::MediaHost* m_previous;
 };
 
-inline std::unique_ptr<EngineDocument> newDocument() { return createDocument(); }
+inline std::unique_ptr<EngineDocument> newDocument() {
+    return createDocument();
+}
 
 inline EngineObject& addObject(EngineDocument& d, ObjectTypeTag type) {
     d.objects.push_back(createObject(&d, std::uint32_t(type)));
@@ -172,8 +186,7 @@ inline EngineScript& addScript(EngineDocument& d, std::uint16_t start, std::uint
 }
 
 // A picture of w x h pixels; pixel(x, y) (y from the top) = value(x, y).
-template <typename Value>
-EngineObject& addPicture(EngineDocument& d, int w, int h, Value value) {
+template <typename Value> EngineObject& addPicture(EngineDocument& d, int w, int h, Value value) {
     EngineObject& o = addObject(d, ObjectTypeTag::BITM);
     o.width = std::uint16_t(w);
     o.height = std::uint16_t(h);
@@ -181,12 +194,15 @@ EngineObject& addPicture(EngineDocument& d, int w, int h, Value value) {
     o.data.assign(std::size_t(o.rowStride) * std::size_t(h), 0);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            o.data[std::size_t(h - 1 - y) * o.rowStride + std::size_t(x)] = std::uint8_t(value(x, y));
+            o.data[std::size_t(h - 1 - y) * o.rowStride + std::size_t(x)] =
+                std::uint8_t(value(x, y));
         }
     }
     return o;
 }
 
-inline std::uint8_t pixelAt(const FrameBuffer& f, int x, int y) { return f.rowFromTop(y)[x]; }
+inline std::uint8_t pixelAt(const FrameBuffer& f, int x, int y) {
+    return f.rowFromTop(y)[x];
+}
 
 } // namespace playback_test
