@@ -251,7 +251,9 @@ std::int32_t normalisedEscapement(std::int64_t escapement) {
     return std::int32_t(e < 0 ? e + 3600 : e);
 }
 
-std::int64_t roundToPixel(double v) { return std::int64_t(std::floor(v + 0.5)); }
+std::int64_t roundToPixel(double v) {
+    return std::int64_t(std::floor(v + 0.5));
+}
 
 } // namespace
 
@@ -447,7 +449,8 @@ std::shared_ptr<FontImpl> makeFont(const FontRequest& request) {
     m.height = m.ascent + m.descent;
     m.internalLeading = m.height - std::int32_t(em);
     m.averageCharWidth = roundDiv(std::int64_t(file->averageWidth) * emX, file->unitsPerEm);
-    font->emboldenPixels = font->syntheticBold ? std::max<std::int32_t>(1, std::int32_t(em / 24)) : 0;
+    font->emboldenPixels =
+        font->syntheticBold ? std::max<std::int32_t>(1, std::int32_t(em / 24)) : 0;
     auto scaled = [&](std::int32_t units) {
         return roundDiv(std::int64_t(units) * em, file->unitsPerEm);
     };
@@ -458,12 +461,14 @@ std::shared_ptr<FontImpl> makeFont(const FontRequest& request) {
     return font;
 }
 
-using FontKey = std::tuple<std::string, std::int32_t, std::int32_t, bool, bool, bool, bool,
-                           std::uint8_t>;
+using FontKey =
+    std::tuple<std::string, std::int32_t, std::int32_t, bool, bool, bool, bool, std::uint8_t>;
 
 FontKey keyOf(const FontRequest& r) {
-    return {r.faceName, r.height == 0 ? 1 : r.height, r.width, r.weight >= 600, r.italic,
-            r.underline, r.strikeOut, r.charSet};
+    return {r.faceName,  r.height == 0 ? 1 : r.height,
+            r.width,     r.weight >= 600,
+            r.italic,    r.underline,
+            r.strikeOut, r.charSet};
 }
 
 struct FontCache {
@@ -521,8 +526,12 @@ const FontMetrics& Font::metrics() const {
     return m_impl ? m_impl->metrics : none;
 }
 
-std::string Font::familyName() const { return m_impl ? m_impl->file->family : std::string(); }
-std::string Font::styleName() const { return m_impl ? m_impl->file->style : std::string(); }
+std::string Font::familyName() const {
+    return m_impl ? m_impl->file->family : std::string();
+}
+std::string Font::styleName() const {
+    return m_impl ? m_impl->file->style : std::string();
+}
 
 std::int32_t Font::measure(std::string_view line) const {
     if (!m_impl) {
@@ -599,10 +608,10 @@ void Font::drawLine(const raster::Canvas& canvas, Point32 origin, std::int32_t e
                               double(firstRow + rows)};
         if (e == 0) {
             const std::int64_t top = std::int64_t(origin.y) + ascent + firstRow;
-            const Rect32 rect{origin.x, std::int32_t(std::clamp<std::int64_t>(top, INT32_MIN, INT32_MAX)),
-                              std::int32_t(std::min<std::int64_t>(origin.x + pen, INT32_MAX)),
-                              std::int32_t(std::clamp<std::int64_t>(top + rows, INT32_MIN,
-                                                                    INT32_MAX))};
+            const Rect32 rect{
+                origin.x, std::int32_t(std::clamp<std::int64_t>(top, INT32_MIN, INT32_MAX)),
+                std::int32_t(std::min<std::int64_t>(origin.x + pen, INT32_MAX)),
+                std::int32_t(std::clamp<std::int64_t>(top + rows, INT32_MIN, INT32_MAX))};
             raster::fillRect(canvas, rect, colour);
             return;
         }
@@ -645,17 +654,22 @@ std::vector<std::string> breakTextLines(std::string_view text, bool wordWrap,
         first = false;
         std::string line;
         if (!wordWrap) {
-            // The line ends at the first "\r\n" (a "\r\r\n" when a "\r" precedes it).
-            const std::size_t crlf = text.find("\r\n", pos);
-            if (crlf == std::string_view::npos) {
+            // The line ends at the first "\r\r\n" of the rest of the text; only when
+            // the rest holds none, at its first "\r\n". A "\r\n" before a later
+            // "\r\r\n" therefore stays inside the line (control characters draw
+            // nothing and take no width).
+            std::size_t end = text.find("\r\r\n", pos);
+            std::size_t skip = 3;
+            if (end == std::string_view::npos) {
+                end = text.find("\r\n", pos);
+                skip = 2;
+            }
+            if (end == std::string_view::npos) {
                 line.assign(text.substr(pos));
                 pos = n;
-            } else if (crlf > pos && text[crlf - 1] == '\r') {
-                line.assign(text.substr(pos, crlf - 1 - pos));
-                pos = crlf + 2;
             } else {
-                line.assign(text.substr(pos, crlf - pos));
-                pos = crlf + 2;
+                line.assign(text.substr(pos, end - pos));
+                pos = end + skip;
             }
             lines.push_back(std::move(line));
             continue;
@@ -724,7 +738,8 @@ std::int64_t tableCos(std::int64_t a) {
     static const std::array<std::int32_t, 257> table = [] {
         std::array<std::int32_t, 257> t{};
         for (int k = 0; k <= 256; ++k) {
-            t[std::size_t(k)] = std::int32_t(32768.0 * std::cos(2.0 * std::numbers::pi * k / 1024.0));
+            t[std::size_t(k)] =
+                std::int32_t(32768.0 * std::cos(2.0 * std::numbers::pi * k / 1024.0));
         }
         t[0] = 32768;
         t[256] = 0;
@@ -780,8 +795,8 @@ TextLayout layoutText(const TextBlock& block, const TextPlacement& placement) {
     const std::int64_t scale = placement.scale;
     FontRequest request = block.font;
     std::int64_t height = std::int64_t(block.font.height) * scale / 100;
-    request.height = std::int32_t(std::clamp<std::int64_t>(height == 0 ? 1 : height, INT32_MIN + 1,
-                                                           INT32_MAX));
+    request.height =
+        std::int32_t(std::clamp<std::int64_t>(height == 0 ? 1 : height, INT32_MIN + 1, INT32_MAX));
     layout.font = Font(request);
     layout.escapement = normalisedEscapement(3600 - std::int64_t(placement.angle));
 
@@ -864,8 +879,8 @@ void drawText(const raster::Canvas& canvas, const TextLayout& layout,
 
 std::uint8_t textColourIndex(ColorRef pen, ColorRef fill, const Palette& playingPalette) {
     if (colorref::isRgb(pen)) {
-        return raster::nearestPaletteIndex(playingPalette, colorref::red(pen),
-                                           colorref::green(pen), colorref::blue(pen));
+        return raster::nearestPaletteIndex(playingPalette, colorref::red(pen), colorref::green(pen),
+                                           colorref::blue(pen));
     }
     if (colorref::isNone(pen)) {
         return raster::nearestPaletteIndex(playingPalette, 0, 0, 0);
@@ -898,11 +913,10 @@ TextBlock textBlockOf(const EngineObject& object) {
 }
 
 TextPlacement textPlacementOf(const ObjectInstance& instance) {
-    return TextPlacement{
-        {addClamped(instance.position.x, instance.pathOffset.x),
-         addClamped(instance.position.y, instance.pathOffset.y)},
-        instance.angle,
-        instance.scale};
+    return TextPlacement{{addClamped(instance.position.x, instance.pathOffset.x),
+                          addClamped(instance.position.y, instance.pathOffset.y)},
+                         instance.angle,
+                         instance.scale};
 }
 
 TextLayout layoutTextObject(const EngineObject& object, const ObjectInstance& instance) {

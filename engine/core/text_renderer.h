@@ -55,9 +55,9 @@ namespace engine::text {
 
 // What a caller asks for, in the terms of the model's logical font.
 struct FontRequest {
-    std::string faceName;    // "Modern", "Arial", ... (missing faces fall back); "" = default
-    std::int32_t height = 0; // pixels; < 0: character (em) height; > 0: cell height; 0 acts as 1
-    std::int32_t width = 0;  // average character width in pixels; 0 = the face's own
+    std::string faceName;      // "Modern", "Arial", ... (missing faces fall back); "" = default
+    std::int32_t height = 0;   // pixels; < 0: character (em) height; > 0: cell height; 0 acts as 1
+    std::int32_t width = 0;    // average character width in pixels; 0 = the face's own
     std::int32_t weight = 400; // 600 and above draws bold (a bold face, else emboldened)
     bool italic = false;       // an italic face, else slanted
     bool underline = false;
@@ -69,9 +69,9 @@ struct FontRequest {
 
 // Integer metrics of a resolved font, in pixels.
 struct FontMetrics {
-    std::int32_t ascent = 0;  // baseline below the top of the cell
-    std::int32_t descent = 0; // cell bottom below the baseline
-    std::int32_t height = 0;  // ascent + descent: the height of one line
+    std::int32_t ascent = 0;          // baseline below the top of the cell
+    std::int32_t descent = 0;         // cell bottom below the baseline
+    std::int32_t height = 0;          // ascent + descent: the height of one line
     std::int32_t internalLeading = 0; // height - em size
     std::int32_t averageCharWidth = 0;
     std::int32_t pixelsPerEm = 0;
@@ -120,7 +120,9 @@ void clearFontCache();
 //   candidate (a single word wider than the box stays whole on its line). "\r\r\n"
 //   (a soft break) and a lone "\r" are copied as a space, a lone "\n" is dropped,
 //   "\r\n" ends the line.
-//  Otherwise a line ends at a "\r\r\n" or a "\r\n".
+//  Otherwise a line ends at the first "\r\r\n" of the remaining text, or, when the
+//   remaining text holds none, at its first "\r\n" (so a "\r\n" ahead of a later
+//   "\r\r\n" stays inside the line, drawing nothing).
 //  The next line starts after the break with leading spaces skipped. No line is made
 //  for the end of the text after a final break; an empty text has no lines.
 std::vector<std::string> breakTextLines(std::string_view text, bool wordWrap,
@@ -129,19 +131,19 @@ std::vector<std::string> breakTextLines(std::string_view text, bool wordWrap,
 // A text object's content and layout fields.
 struct TextBlock {
     std::string_view text;
-    FontRequest font;              // the object's font at scale 100
-    std::int32_t boxWidth = -1;    // -1 (any negative) = no box
+    FontRequest font;           // the object's font at scale 100
+    std::int32_t boxWidth = -1; // -1 (any negative) = no box
     std::int32_t boxHeight = 0;
-    std::int32_t originX = 0;      // text origin: the point of the text on the anchor
+    std::int32_t originX = 0; // text origin: the point of the text on the anchor
     std::int32_t originY = 0;
-    std::uint16_t alignment = 0;   // 2 right, 4 centre, 8 word wrap
+    std::uint16_t alignment = 0; // 2 right, 4 centre, 8 word wrap
 };
 
 // Where and how a text object is shown.
 struct TextPlacement {
-    Point32 anchor{};          // window pixels (position + path offset)
-    std::int32_t angle = 0;    // tenths of a degree, clockwise on screen
-    std::int32_t scale = 100;  // percent
+    Point32 anchor{};         // window pixels (position + path offset)
+    std::int32_t angle = 0;   // tenths of a degree, clockwise on screen
+    std::int32_t scale = 100; // percent
 };
 
 struct TextLine {
@@ -151,13 +153,13 @@ struct TextLine {
 };
 
 struct TextLayout {
-    Font font;                    // the drawn font (scaled height, escapement)
-    std::int32_t escapement = 0;  // 3600 - angle, normalised to 0..3599
+    Font font;                   // the drawn font (scaled height, escapement)
+    std::int32_t escapement = 0; // 3600 - angle, normalised to 0..3599
     std::vector<TextLine> lines;
-    std::int32_t width = 0;       // measured extent before rotation: scaled box, or
-    std::int32_t height = 0;      // widest line by sum of line heights
+    std::int32_t width = 0;           // measured extent before rotation: scaled box, or
+    std::int32_t height = 0;          // widest line by sum of line heights
     std::array<Point32, 4> outline{}; // top-left, top-right, bottom-right, bottom-left
-    Rect32 bounds{};              // bounding box of the outline (min and max corners)
+    Rect32 bounds{};                  // bounding box of the outline (min and max corners)
 };
 
 // Lays a text block out:

@@ -59,8 +59,8 @@ FontRequest arial(std::int32_t height) {
 }
 
 TEST(TextFont, FacesResolveAndMissingFacesFallBack) {
-    for (const char* name : {"Modern", "Arial", "Times New Roman", "Courier New",
-                             "No Such Face At All 12345", ""}) {
+    for (const char* name :
+         {"Modern", "Arial", "Times New Roman", "Courier New", "No Such Face At All 12345", ""}) {
         SCOPED_TRACE(name);
         FontRequest request;
         request.faceName = name;
@@ -174,6 +174,10 @@ TEST(TextBreak, HardAndSoftBreaksWithoutWordWrap) {
     EXPECT_EQ(breakTextLines("One\r\r\nTwo", false, 0, font), (Lines{"One", "Two"}));
     EXPECT_EQ(breakTextLines("One\r\n  Two\r\n", false, 0, font), (Lines{"One", "Two"}));
     EXPECT_EQ(breakTextLines("One\r\n\r\nTwo", false, 0, font), (Lines{"One", "", "Two"}));
+    // A soft break anywhere in the rest of the text is looked for first: the hard
+    // break before it stays inside the line.
+    EXPECT_EQ(breakTextLines("One\r\nTwo\r\r\nThree\r\nFour", false, 0, font),
+              (Lines{"One\r\nTwo", "Three", "Four"}));
     EXPECT_EQ(breakTextLines("  Lead", false, 0, font), Lines{"  Lead"});
     EXPECT_EQ(breakTextLines("a b c d e f", false, 1, font), Lines{"a b c d e f"});
 }
@@ -248,7 +252,8 @@ TEST(TextLayout, OriginScaleAndNoBox) {
     const std::int32_t lineHeight = layout.font.metrics().height;
     // (-10, -4) scaled by 50%: (-5, -2); the second line sits one drawn line lower.
     EXPECT_EQ(layout.lines[0].origin, (Point32{295, 198}));
-    const std::int32_t y1 = ((lineHeight * 100 / 50 - 4) * 50 + (lineHeight * 100 / 50 - 4 >= 0 ? 50 : -50)) / 100;
+    const std::int32_t y1 =
+        ((lineHeight * 100 / 50 - 4) * 50 + (lineHeight * 100 / 50 - 4 >= 0 ? 50 : -50)) / 100;
     EXPECT_EQ(layout.lines[1].origin, (Point32{295, 200 + y1}));
     // No box: widest line by the sum of the line heights.
     EXPECT_EQ(layout.width, layout.font.measure("Longer line two"));
