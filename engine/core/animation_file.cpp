@@ -46,7 +46,9 @@ struct Refusal {
     LoadError error;
 };
 
-void refuse(LoadError error = LoadError::BadOrCorrupted) { throw Refusal{error}; }
+void refuse(LoadError error = LoadError::BadOrCorrupted) {
+    throw Refusal{error};
+}
 
 // Reads the stage header chunk: the 18-byte header (if fewer arrive the chunk ends
 // there), the palette number moved out of the flags, then the info text.
@@ -58,14 +60,16 @@ void readStage(EngineDocument& doc, SerializeContext& ctx) {
     doc.stage = StageHeader::fromBytes(header.first<StageHeader::kSize>());
     // Playback allocates stage-sized frames: the stage obeys the picture limits.
     if (doc.stage.width <= 0 || doc.stage.height <= 0 ||
-        std::size_t(doc.stage.width) > kMaxImageSide || std::size_t(doc.stage.height) > kMaxImageSide ||
+        std::size_t(doc.stage.width) > kMaxImageSide ||
+        std::size_t(doc.stage.height) > kMaxImageSide ||
         std::size_t(doc.stage.width) * std::size_t(doc.stage.height) > kMaxImagePixels) {
         refuse();
     }
-    doc.paletteNumber =
-        std::uint16_t((doc.stage.flags & stage_flags::kPaletteNumberMask) >> stage_flags::kPaletteNumberShift);
+    doc.paletteNumber = std::uint16_t((doc.stage.flags & stage_flags::kPaletteNumberMask) >>
+                                      stage_flags::kPaletteNumberShift);
     doc.stage.flags &= std::uint16_t(~stage_flags::kPaletteNumberMask);
-    const std::uint32_t rest = ctx.bodyLength() > StageHeader::kSize ? ctx.bodyLength() - StageHeader::kSize : 0;
+    const std::uint32_t rest =
+        ctx.bodyLength() > StageHeader::kSize ? ctx.bodyLength() - StageHeader::kSize : 0;
     doc.infoText = textBeforeNul(ctx.take(rest));
 }
 
@@ -84,22 +88,29 @@ void readBackground(EngineDocument& doc, SerializeContext& ctx) {
     makeBackground(doc);
 }
 
+// The type and count are two fixed bytes; the strings follow one by one until the
+// count is met or the body is used up. Only what was read is consumed.
 void readRecipients(EngineDocument& doc, SerializeContext& ctx) {
-    FieldReader in(ctx.takeBody());
-    std::uint8_t count = 0;
-    if (!(in.u8(doc.recipientType) && in.u8(count))) {
+    FieldReader head(ctx.take(2));
+    std::uint8_t type = 0, count = 0;
+    if (!(head.u8(type) && head.u8(count))) {
         return;
     }
-    auto rest = in.rest();
-    for (std::size_t i = 0; i <= count && !rest.empty(); ++i) {
-        std::string text = textBeforeNul(rest);
-        rest = rest.subspan(std::min(rest.size(), text.size() + 1));
+    doc.recipientType = type;
+    const std::size_t start = ctx.position;
+    const std::size_t body = ctx.bodyLength() > 2 ? ctx.bodyLength() - 2 : 0;
+    auto rest = ctx.take(body);
+    std::size_t used = 0;
+    for (std::size_t i = 0; i <= count && used < rest.size(); ++i) {
+        std::string text = textBeforeNul(rest.subspan(used));
+        used = std::min(rest.size(), used + text.size() + 1);
         if (i == 0) {
             doc.firstRecipient = std::move(text);
         } else {
             doc.recipients.push_back(std::move(text));
         }
     }
+    ctx.position = start + used;
 }
 
 void readScripts(EngineDocument& doc, SerializeContext& ctx) {
@@ -144,10 +155,12 @@ void readLabel(EngineDocument& doc, SerializeContext& ctx) {
 void checkIndices(const EngineDocument& doc) {
     const auto check = [&](const EngineScript& script) {
         for (const auto index : script.objectIndices) {
-            if (index >= doc.objects.size()) refuse();
+            if (index >= doc.objects.size())
+                refuse();
         }
         for (const auto index : script.actionIndices) {
-            if (index >= doc.actions.size()) refuse();
+            if (index >= doc.actions.size())
+                refuse();
         }
     };
     for (const auto& script : doc.scripts) {
@@ -217,7 +230,8 @@ void parsePlainStream(EngineDocument& doc, std::span<const std::uint8_t> plain) 
     // A stage header after the background chunk may have changed the stage size: the
     // background image always has the final stage's size.
     if (doc.backgroundKind != background_kind::kNone &&
-        doc.backgroundImage.size() != strideFor(std::size_t(doc.stage.width)) * std::size_t(doc.stage.height)) {
+        doc.backgroundImage.size() !=
+            strideFor(std::size_t(doc.stage.width)) * std::size_t(doc.stage.height)) {
         if (!allocateBackground(doc)) {
             refuse();
         }
@@ -232,7 +246,7 @@ void report(LoadError error, const LoadOptions& options) {
     }
     try {
         host::Message message;
-        message.type = host::MessageType::Error;
+        message.type = host::MessageType::Plain; // an OK button and no icon
         message.text = std::string(loadErrorMessage(error));
         message.caption = std::string(kLoaderCaption);
         message.buttons = host::buttons::kOK;
@@ -389,7 +403,8 @@ std::string_view loadErrorMessage(LoadError error) {
     return "Bad or Corrupted Zinga File";
 }
 
-LoadError unwrapCompressed(std::span<const std::uint8_t> wrapped, std::vector<std::uint8_t>& plain) {
+LoadError unwrapCompressed(std::span<const std::uint8_t> wrapped,
+                           std::vector<std::uint8_t>& plain) {
     plain.clear();
     if (wrapped.size() < kChunkHeaderSize || loadLE32(wrapped.data()) != kWrapperTag) {
         return LoadError::Invalid;
@@ -606,7 +621,8 @@ bool saveAnimationFile(const EngineDocument& document, const std::string& path,
     }
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    std::string temporary = (slash == std::string::npos ? std::string("./") : folder) + ".zgaXXXXXX";
+    std::string temporary =
+        (slash == std::string::npos ? std::string("./") : folder) + ".zgaXXXXXX";
     const int fd = mkstemp(temporary.data());
     if (fd < 0) {
         return fail(std::string("cannot create a file in ") + folder + ": " + std::strerror(errno));
@@ -615,7 +631,8 @@ bool saveAnimationFile(const EngineDocument& document, const std::string& path,
     const int savedErrno = errno;
     if (::close(fd) != 0 || !written) {
         ::unlink(temporary.c_str());
-        return fail(std::string("cannot write ") + path + ": " + std::strerror(written ? errno : savedErrno));
+        return fail(std::string("cannot write ") + path + ": " +
+                    std::strerror(written ? errno : savedErrno));
     }
     // mkstemp makes the file private; a saved animation gets the usual permissions.
     const mode_t mask = ::umask(0);

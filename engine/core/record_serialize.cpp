@@ -31,8 +31,7 @@ constexpr std::size_t kFaceNameSize = 33;
 constexpr std::size_t kPaletteSize = 768;
 
 bool imageFits(std::size_t width, std::size_t height) {
-    return width <= kMaxImageSide && height <= kMaxImageSide &&
-           width * height <= kMaxImagePixels;
+    return width <= kMaxImageSide && height <= kMaxImageSide && width * height <= kMaxImagePixels;
 }
 
 // Writes `bytes` to a new temporary file (mkstemp in $TMPDIR, else /tmp) named
@@ -298,7 +297,7 @@ void writePoints(SerializeContext& ctx, const std::vector<Point32>& points) {
 
 void serializePolygon(EngineObject& o, SerializeContext& ctx) {
     if (ctx.reading()) {
-        o.points = readPoints(ctx.takeBody());
+        o.points = readPoints(ctx.take(ctx.bodyLength() / 4 * 4));
         return;
     }
     const std::size_t start = ctx.beginChunk(std::uint32_t(ObjectTypeTag::POLY));
@@ -337,8 +336,7 @@ void serializeWave(EngineObject& o, SerializeContext& ctx) {
 // MIDI and movie objects keep their data and a temporary file holding it for the
 // players, removed by `destroy`. A file that cannot be written leaves the object
 // without one (it then cannot play), not the load failing.
-template <ObjectTypeTag Tag>
-void serializeFileObject(EngineObject& o, SerializeContext& ctx) {
+template <ObjectTypeTag Tag> void serializeFileObject(EngineObject& o, SerializeContext& ctx) {
     if (ctx.reading()) {
         const auto body = ctx.takeBody();
         o.data.assign(body.begin(), body.end());
@@ -360,9 +358,12 @@ void serializePalette(EngineObject& o, SerializeContext& ctx) {
         // Three planes of 256: reds, greens, blues; a short body fills what it holds.
         for (std::size_t i = 0; i < 256; ++i) {
             PaletteEntry& e = o.palette[i];
-            if (i < body.size()) e.red = body[i];
-            if (256 + i < body.size()) e.green = body[256 + i];
-            if (512 + i < body.size()) e.blue = body[512 + i];
+            if (i < body.size())
+                e.red = body[i];
+            if (256 + i < body.size())
+                e.green = body[256 + i];
+            if (512 + i < body.size())
+                e.blue = body[512 + i];
             e.flags = 0;
         }
         return;
@@ -409,8 +410,7 @@ void serializeGroup(EngineObject& o, SerializeContext& ctx) {
 // ---- actions --------------------------------------------------------------------------
 
 // Fixed-size kinds take exactly their size whatever the length field says.
-template <ActionKindTag Tag>
-constexpr std::size_t kFixedSize = 0;
+template <ActionKindTag Tag> constexpr std::size_t kFixedSize = 0;
 template <> constexpr std::size_t kFixedSize<ActionKindTag::POSN> = 4;
 template <> constexpr std::size_t kFixedSize<ActionKindTag::ROTR> = 6;
 template <> constexpr std::size_t kFixedSize<ActionKindTag::SCAL> = 4;
@@ -430,13 +430,14 @@ template <> constexpr std::size_t kFixedSize<ActionKindTag::TRNS> = 4;
 template <> constexpr std::size_t kFixedSize<ActionKindTag::PAMB> = 2;
 template <> constexpr std::size_t kFixedSize<ActionKindTag::LINE> = 2;
 
-template <ActionKindTag Tag>
-void readFixed(EngineAction& a, FieldReader& in) {
+template <ActionKindTag Tag> void readFixed(EngineAction& a, FieldReader& in) {
     using enum ActionKindTag;
     if constexpr (Tag == POSN) {
         std::int16_t x = 0, y = 0;
-        if (in.i16(x)) a.positionX = x;
-        if (in.i16(y)) a.positionY = y;
+        if (in.i16(x))
+            a.positionX = x;
+        if (in.i16(y))
+            a.positionY = y;
     } else if constexpr (Tag == ROTR) {
         in.i16(a.rotateStart);
         in.i16(a.rotateTurns);
@@ -461,7 +462,8 @@ void readFixed(EngineAction& a, FieldReader& in) {
         in.u8(a.blitKeyColour);
     } else if constexpr (Tag == GRAD) {
         in.i16(a.gradientKind);
-        for (auto& value : a.gradientValues) in.i32(value);
+        for (auto& value : a.gradientValues)
+            in.i32(value);
     } else if constexpr (Tag == PALA) {
         in.u8(a.paletteFirst);
         in.u8(a.paletteLast);
@@ -494,8 +496,7 @@ void readFixed(EngineAction& a, FieldReader& in) {
     }
 }
 
-template <ActionKindTag Tag>
-void writeFixed(const EngineAction& a, SerializeContext& out) {
+template <ActionKindTag Tag> void writeFixed(const EngineAction& a, SerializeContext& out) {
     using enum ActionKindTag;
     if constexpr (Tag == POSN) {
         out.put16(std::uint16_t(a.positionX));
@@ -524,7 +525,8 @@ void writeFixed(const EngineAction& a, SerializeContext& out) {
         out.put8(a.blitKeyColour);
     } else if constexpr (Tag == GRAD) {
         out.put16(std::uint16_t(a.gradientKind));
-        for (const auto value : a.gradientValues) out.put32(std::uint32_t(value));
+        for (const auto value : a.gradientValues)
+            out.put32(std::uint32_t(value));
     } else if constexpr (Tag == PALA) {
         out.put8(a.paletteFirst);
         out.put8(a.paletteLast);
@@ -557,8 +559,7 @@ void writeFixed(const EngineAction& a, SerializeContext& out) {
     }
 }
 
-template <ActionKindTag Tag>
-void serializeFixed(EngineAction& a, SerializeContext& ctx) {
+template <ActionKindTag Tag> void serializeFixed(EngineAction& a, SerializeContext& ctx) {
     if (ctx.reading()) {
         FieldReader in(ctx.take(kFixedSize<Tag>));
         readFixed<Tag>(a, in);
@@ -590,7 +591,8 @@ void serializeLink(EngineAction& a, SerializeContext& ctx) {
         in.i16(a.linkKind);
         in.u16(a.linkTarget);
         if (a.linkKind != 0) {
-            const std::size_t textSize = ctx.bodyLength() > kLinkFixed ? ctx.bodyLength() - kLinkFixed : 0;
+            const std::size_t textSize =
+                ctx.bodyLength() > kLinkFixed ? ctx.bodyLength() - kLinkFixed : 0;
             a.linkText = textBeforeNul(ctx.take(textSize));
         }
         return;

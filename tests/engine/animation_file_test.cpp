@@ -118,7 +118,8 @@ std::unique_ptr<EngineDocument> everythingDocument() {
 
     auto palette = object(*doc, ObjectTypeTag::PALT);
     for (int i = 0; i < 256; ++i) {
-        palette->palette[std::size_t(i)] = {std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i / 2), 0};
+        palette->palette[std::size_t(i)] = {std::uint8_t(i), std::uint8_t(255 - i),
+                                            std::uint8_t(i / 2), 0};
     }
     doc->objects.push_back(std::move(palette));
 
@@ -265,7 +266,8 @@ void expectSameObject(const EngineObject& a, const EngineObject& b) {
             EXPECT_EQ(a.palette[std::size_t(i)], b.palette[std::size_t(i)]);
         }
     }
-    if (a.type == std::uint32_t(ObjectTypeTag::GRUP) || a.type == std::uint32_t(ObjectTypeTag::BITM)) {
+    if (a.type == std::uint32_t(ObjectTypeTag::GRUP) ||
+        a.type == std::uint32_t(ObjectTypeTag::BITM)) {
         EXPECT_EQ(a.compression == 2 && a.type == std::uint32_t(ObjectTypeTag::GRUP),
                   b.compression == 2 && b.type == std::uint32_t(ObjectTypeTag::GRUP));
     }
@@ -367,10 +369,9 @@ Bytes wrap(const Bytes& plain, std::uint32_t length) {
 TEST(AnimationFileWrite, NewDocumentBeginsWithTheDocumentedBytes) {
     auto doc = createDocument();
     const Bytes plain = writePlainStream(*doc);
-    const Bytes expected = {0x45, 0x46, 0x58, 0x1A, 0x09, 0x00, 0x00, 0x00, 0x00, 0x53, 0x54,
-                            0x41, 0x47, 0x1B, 0x00, 0x00, 0x00, 0x01, 0x00, 0x03, 0x40, 0x80,
-                            0x02, 0xE0, 0x01, 0x01, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00,
-                            0x00, 0x00, 0x00};
+    const Bytes expected = {0x45, 0x46, 0x58, 0x1A, 0x09, 0x00, 0x00, 0x00, 0x00, 0x53, 0x54, 0x41,
+                            0x47, 0x1B, 0x00, 0x00, 0x00, 0x01, 0x00, 0x03, 0x40, 0x80, 0x02, 0xE0,
+                            0x01, 0x01, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00};
     EXPECT_EQ(plain, expected); // nothing else: no background, scale, lists or scripts
 
     const Bytes saved = saveAnimation(*doc);
@@ -386,19 +387,58 @@ TEST(AnimationFileWrite, ChunksComeInTheFixedOrder) {
     std::vector<std::string> tags;
     std::size_t position = 0;
     while (position + 8 <= plain.size()) {
-        const std::string tag(plain.begin() + std::ptrdiff_t(position), plain.begin() + std::ptrdiff_t(position) + 4);
+        const std::string tag(plain.begin() + std::ptrdiff_t(position),
+                              plain.begin() + std::ptrdiff_t(position) + 4);
         std::uint32_t length = loadLE32(&plain[position + 4]);
-        if (tag == "BITM") length -= 768; // stored lengths of pictures claim 768 more
+        if (tag == "BITM")
+            length -= 768; // stored lengths of pictures claim 768 more
         tags.push_back(tag);
         position += length;
     }
     EXPECT_EQ(position, plain.size());
-    const std::vector<std::string> expected = {
-        std::string("EFX\x1A", 4), "STAG", "BACK", "GSCL", "RECP", "FILE", "FILE",
-        "BITM", "SPRT", "TEXT", "SHAP", "POLY", "WAVE", "MIDI", "MOVY", "PALT", "GRUP", "GRUP",
-        "POSN", "PATH", "ROTR", "SCAL", "BSTR", "LAYR", "COLR", "TRAN", "BROP", "GRAD", "PALA",
-        "VOLS", "WAIT", "LOOP", "LINK", "LINK", "TMPO", "TEST", "TRNS", "PAMB", "LINE",
-        "SCPT", "LABL", "LABL", "LABL"};
+    const std::vector<std::string> expected = {std::string("EFX\x1A", 4),
+                                               "STAG",
+                                               "BACK",
+                                               "GSCL",
+                                               "RECP",
+                                               "FILE",
+                                               "FILE",
+                                               "BITM",
+                                               "SPRT",
+                                               "TEXT",
+                                               "SHAP",
+                                               "POLY",
+                                               "WAVE",
+                                               "MIDI",
+                                               "MOVY",
+                                               "PALT",
+                                               "GRUP",
+                                               "GRUP",
+                                               "POSN",
+                                               "PATH",
+                                               "ROTR",
+                                               "SCAL",
+                                               "BSTR",
+                                               "LAYR",
+                                               "COLR",
+                                               "TRAN",
+                                               "BROP",
+                                               "GRAD",
+                                               "PALA",
+                                               "VOLS",
+                                               "WAIT",
+                                               "LOOP",
+                                               "LINK",
+                                               "LINK",
+                                               "TMPO",
+                                               "TEST",
+                                               "TRNS",
+                                               "PAMB",
+                                               "LINE",
+                                               "SCPT",
+                                               "LABL",
+                                               "LABL",
+                                               "LABL"};
     EXPECT_EQ(tags, expected);
 }
 
@@ -412,9 +452,9 @@ TEST(AnimationFileWrite, RawPictureLengthClaims780ExtraBytes) {
     const Bytes plain = writePlainStream(*doc);
     const Bytes newDocument = writePlainStream(*createDocument());
     const Bytes chunkBytes(plain.begin() + std::ptrdiff_t(newDocument.size()), plain.end());
-    const Bytes expected = {'B', 'I', 'T', 'M', 0x1C, 0x03, 0, 0, // 796 = 8 + 780 + 8
-                            4, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF,
-                            1, 2, 3, 4, 5, 6, 7, 8};
+    const Bytes expected = {'B',  'I',  'T', 'M', 0x1C, 0x03, 0, 0, // 796 = 8 + 780 + 8
+                            4,    0,    2,   0,   0,    0,    0, 0, 0, 0,
+                            0xFF, 0xFF, 1,   2,   3,    4,    5, 6, 7, 8};
     EXPECT_EQ(chunkBytes, expected); // the chunk itself occupies 8 + 12 + 8 bytes
 }
 
@@ -431,8 +471,7 @@ TEST(AnimationFileWrite, PicturesPackRowsOverTheirWidthOnly) {
     const Bytes chunkBytes(plain.begin() + std::ptrdiff_t(at), plain.end());
     // Top row (7s) first: each row one repeat packet over exactly 5 bytes.
     const Bytes expected = {'B', 'I', 'T', 'M', 0x18, 0x03, 0, 0, // 8 + 780 + 4
-                            5, 0, 2, 0, 0, 0, 0, 0, 2, 0, 0xFF, 0xFF,
-                            252, 7, 252, 9};
+                            5,   0,   2,   0,   0,    0,    0, 0, 2, 0, 0xFF, 0xFF, 252, 7, 252, 9};
     EXPECT_EQ(chunkBytes, expected);
 
     auto loaded = createDocument();
@@ -494,7 +533,8 @@ TEST(AnimationFileWrite, WaitNeverStoresBitZeroAndPaletteBitsAreCleared) {
     doc->actions.back()->conditions = 0xFFFFFFFF;
     const Bytes plain = writePlainStream(*doc);
     EXPECT_EQ(loadLE16(&plain[9 + 8 + 2]), 0x4007);
-    EXPECT_EQ(Bytes(plain.end() - 12, plain.end()), (Bytes{'W', 'A', 'I', 'T', 12, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(Bytes(plain.end() - 12, plain.end()),
+              (Bytes{'W', 'A', 'I', 'T', 12, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF}));
 }
 
 // ---- load, save, load -------------------------------------------------------------------
@@ -514,8 +554,8 @@ TEST(AnimationFileRoundTrip, EveryRecordKeepsEveryField) {
     // Derived data was built on the way in.
     const EngineObject& picture = *loaded->objects[0];
     EXPECT_EQ(picture.mask.size(), picture.data.size());
-    EXPECT_EQ(picture.mask[0], 1);                  // white border pixel: transparent
-    EXPECT_EQ(picture.mask[strideFor(5) + 2], 0);   // the dark pixel: opaque
+    EXPECT_EQ(picture.mask[0], 1);                // white border pixel: transparent
+    EXPECT_EQ(picture.mask[strideFor(5) + 2], 0); // the dark pixel: opaque
     const EngineObject& sprite = *loaded->objects[1];
     EXPECT_EQ(sprite.firstFrameImage.size(), 8u);
     EXPECT_EQ(sprite.nextFrame, sprite.data.size());
@@ -547,7 +587,8 @@ TEST(AnimationFileRoundTrip, MidiAndMovieKeepTemporaryFilesUntilDestroyed) {
 }
 
 TEST(AnimationFileRoundTrip, FileOnDiskAndThroughTheExport) {
-    const auto dir = std::filesystem::temp_directory_path() / ("zga-test-" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("zga-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "card.zga").string();
     auto original = everythingDocument();
@@ -579,7 +620,8 @@ TEST(AnimationFileRoundTrip, FileOnDiskAndThroughTheExport) {
     expectSameDocument(*original, *again);
 
     // A save that cannot happen leaves the old file as it was.
-    EXPECT_FALSE(saveAnimationFile(*createDocument(), (dir / "missing" / "x.zga").string(), &error));
+    EXPECT_FALSE(
+        saveAnimationFile(*createDocument(), (dir / "missing" / "x.zga").string(), &error));
     EXPECT_FALSE(error.empty());
     std::filesystem::remove_all(dir);
 }
@@ -643,6 +685,69 @@ TEST(AnimationFileRead, FixedSizeActionsTakeTheirSizeWhateverTheLength) {
     EXPECT_EQ(doc->actions[0]->positionX, -10);
     EXPECT_EQ(doc->actions[0]->positionY, 20);
     EXPECT_EQ(doc->actions[1]->layer, 5);
+}
+
+// Nothing seeks by the length field: each reader consumes what it reads, and the next
+// chunk header is taken from there. Each case is followed by the bytes of a SHAP
+// chunk placed where the reader stops; that shape must load with its fields.
+TEST(AnimationFileRead, ChunksFollowWhatTheirReaderConsumed) {
+    Bytes shape;
+    put16(shape, 2);
+    put16(shape, 33);
+    put16(shape, 44);
+    const Bytes shapeChunk = chunk("SHAP", shape);
+
+    struct Case {
+        const char* name;
+        Bytes chunkBytes;    // with the length it claims
+        std::size_t records; // objects and actions the whole stream then holds
+    };
+    std::vector<Case> cases;
+    Bytes path;
+    put16(path, 1);
+    put16(path, 2);
+    // A body of 6 bytes holds one point; the other 2 bytes are not read.
+    cases.push_back({"path of 4n + 2 bytes", chunk("PATH", path, 8 + 6), 2});
+    Bytes poly;
+    put16(poly, 5);
+    put16(poly, 6);
+    cases.push_back({"polygon of 4n + 3 bytes", chunk("POLY", poly, 8 + 7), 2});
+    Bytes link;
+    for (int i = 0; i < 6; ++i)
+        put16(link, 0); // link kind 0: no text is read
+    cases.push_back({"link of kind 0 with a longer body", chunk("LINK", link, 8 + 40), 2});
+    Bytes recipients;
+    put8(recipients, 1);
+    put8(recipients, 0); // only the first recipient
+    putText(recipients, "a");
+    cases.push_back(
+        {"recipients met before the body ends", chunk("RECP", recipients, 8 + 4 + 20), 1});
+    Bytes sprite;
+    put32(sprite, 0); // no FLIC data, whatever the body holds
+    put16(sprite, 2);
+    put16(sprite, 2);
+    sprite.resize(18, 0);
+    cases.push_back(
+        {"sprite whose data size is below its body", chunk("SPRT", sprite, 8 + 18 + 50), 2});
+    Bytes stage;
+    const auto header = StageHeader{}.toBytes();
+    stage.assign(header.begin(), header.end());
+    cases.push_back({"stage with a body of 10", chunk("STAG", stage, 8 + 10), 1});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes plain = plainHeader();
+        append(plain, c.chunkBytes);
+        append(plain, shapeChunk);
+        auto doc = createDocument();
+        ASSERT_EQ(loadAnimation(*doc, plain, {.reportErrors = false}), LoadError::None);
+        ASSERT_EQ(doc->objects.size() + doc->actions.size(), c.records);
+        const EngineObject& loaded = *doc->objects.back();
+        EXPECT_EQ(loaded.type, std::uint32_t(ObjectTypeTag::SHAP));
+        EXPECT_EQ(loaded.shapeKind, 2);
+        EXPECT_EQ(loaded.shapeWidth, 33);
+        EXPECT_EQ(loaded.shapeHeight, 44);
+    }
 }
 
 TEST(AnimationFileRead, StageHeaderMovesThePaletteNumberOutOfTheFlags) {
@@ -744,7 +849,8 @@ std::vector<RefusalCase> refusalCases() {
     cases.push_back({"empty", {}, LoadError::Invalid});
     cases.push_back({"short header", {'E', 'F', 'X', 0x1A, 9, 0}, LoadError::Invalid});
     cases.push_back({"unknown first tag", chunk("RIFF", {0}), LoadError::Invalid});
-    cases.push_back({"unknown tag", plainWith(chunk("JUNK", {1, 2, 3})), LoadError::BadOrCorrupted});
+    cases.push_back(
+        {"unknown tag", plainWith(chunk("JUNK", {1, 2, 3})), LoadError::BadOrCorrupted});
     cases.push_back({"length below 8", plainWith(chunk("SHAP", {}, 4)), LoadError::BadOrCorrupted});
 
     Bytes huge;
@@ -759,7 +865,8 @@ std::vector<RefusalCase> refusalCases() {
     raw.resize(12, 0);
     raw.resize(12 + 50, 1); // 50 of 10000 pixels
     cases.push_back({"raw picture without its pixels",
-                     plainWith(chunk("BITM", raw, std::uint32_t(8 + 780 + 50))), LoadError::BadOrCorrupted});
+                     plainWith(chunk("BITM", raw, std::uint32_t(8 + 780 + 50))),
+                     LoadError::BadOrCorrupted});
     Bytes packed;
     put16(packed, 8192);
     put16(packed, 8192);
@@ -769,15 +876,16 @@ std::vector<RefusalCase> refusalCases() {
     append(packed, {0x81, 0}); // 128 pixels claimed to stand for 64 Mi
     cases.push_back({"packed picture claiming too much",
                      plainWith(chunk("BITM", packed, 8 + 780 + 2)), LoadError::BadOrCorrupted});
-    cases.push_back({"picture length below the 780 extra", plainWith(chunk("BITM", Bytes(12, 0), 100)),
-                     LoadError::BadOrCorrupted});
+    cases.push_back({"picture length below the 780 extra",
+                     plainWith(chunk("BITM", Bytes(12, 0), 100)), LoadError::BadOrCorrupted});
 
     Bytes sprite;
     put32(sprite, 0xFFFFFFFF);
     put16(sprite, 60000);
     put16(sprite, 60000);
     sprite.resize(18, 0);
-    cases.push_back({"sprite beyond the limits", plainWith(chunk("SPRT", sprite)), LoadError::BadOrCorrupted});
+    cases.push_back(
+        {"sprite beyond the limits", plainWith(chunk("SPRT", sprite)), LoadError::BadOrCorrupted});
 
     Bytes script;
     put16(script, 0);
@@ -792,25 +900,29 @@ std::vector<RefusalCase> refusalCases() {
     put16(cut, 10);
     put16(cut, 40);
     put16(cut, 0);
-    cases.push_back({"script record cut off", plainWith(chunk("SCPT", cut)), LoadError::BadOrCorrupted});
+    cases.push_back(
+        {"script record cut off", plainWith(chunk("SCPT", cut)), LoadError::BadOrCorrupted});
     Bytes group;
     put16(group, 0);
     put32(group, 0);
     append(group, {1, 2, 3});
-    cases.push_back({"group record cut off", plainWith(chunk("GRUP", group)), LoadError::BadOrCorrupted});
+    cases.push_back(
+        {"group record cut off", plainWith(chunk("GRUP", group)), LoadError::BadOrCorrupted});
 
-    for (const auto& [width, height] : std::vector<std::pair<int, int>>{{0, 480}, {640, -1}, {20000, 2}, {16384, 16384}}) {
+    for (const auto& [width, height] :
+         std::vector<std::pair<int, int>>{{0, 480}, {640, -1}, {20000, 2}, {16384, 16384}}) {
         StageHeader stage;
         stage.width = std::int16_t(width);
         stage.height = std::int16_t(height);
         const auto header = stage.toBytes();
-        cases.push_back({"stage beyond the limits", plainWith(chunk("STAG", Bytes(header.begin(), header.end()))),
+        cases.push_back({"stage beyond the limits",
+                         plainWith(chunk("STAG", Bytes(header.begin(), header.end()))),
                          LoadError::BadOrCorrupted});
     }
 
     const Bytes plain = plainHeader("abc");
-    cases.push_back({"wrapper too short for its promise", wrap(plain, std::uint32_t(plain.size() + 9)),
-                     LoadError::BadLength});
+    cases.push_back({"wrapper too short for its promise",
+                     wrap(plain, std::uint32_t(plain.size() + 9)), LoadError::BadLength});
     cases.push_back({"wrapper promising less", wrap(plain, std::uint32_t(plain.size() + 7)),
                      LoadError::BadLength});
     cases.push_back({"wrapper length below 8", wrap(plain, 3), LoadError::BadLength});
@@ -836,6 +948,8 @@ TEST(AnimationFileRefusal, EachIsReportedAndLeavesTheDocumentCleared) {
         EXPECT_EQ(readAnimation(*doc, c.bytes), c.error);
         ASSERT_EQ(recorder.messages.size(), 1u);
         EXPECT_EQ(recorder.messages[0].caption, "Zinga DLL");
+        EXPECT_EQ(recorder.messages[0].type, host::MessageType::Plain);
+        EXPECT_EQ(recorder.messages[0].parentWindow, nullptr);
         EXPECT_EQ(recorder.messages[0].text, loadErrorMessage(c.error));
         EXPECT_EQ(recorder.messages[0].buttons, host::buttons::kOK);
         EXPECT_TRUE(doc->objects.empty());
@@ -868,7 +982,8 @@ TEST(AnimationFileRefusal, EveryTruncationLoadsOrIsRefusedCleanly) {
     const Bytes plain = writePlainStream(*everythingDocument());
     for (std::size_t size = 0; size < plain.size(); size += 7) {
         auto doc = createDocument();
-        const LoadError error = loadAnimation(*doc, std::span(plain).first(size), {.reportErrors = false});
+        const LoadError error =
+            loadAnimation(*doc, std::span(plain).first(size), {.reportErrors = false});
         if (error != LoadError::None) {
             EXPECT_TRUE(doc->objects.empty());
             EXPECT_TRUE(doc->scripts.empty());
