@@ -106,22 +106,30 @@ VimApi& vim() {
     return api;
 }
 
-bool failed(VIMSTATUS status) { return (status & 0xFFFF) != 0; }
+bool failed(VIMSTATUS status) {
+    return (status & 0xFFFF) != 0;
+}
 
 std::string withCode(const std::string& text, VIMSTATUS status) {
     return text + "\nError code = " + std::to_string(status & 0xFFFF);
 }
 
 // Every VIM failure is shown at once in a plain box.
-void report(const std::string& text, QWidget* parent = nullptr) { showPlain(text, parent); }
+void report(const std::string& text, QWidget* parent = nullptr) {
+    showPlain(text, parent);
+}
 
-QString q(const std::string& s) { return QString::fromLocal8Bit(s.data(), static_cast<int>(s.size())); }
-std::string s(const QString& text) { return text.toLocal8Bit().toStdString(); }
+QString q(const std::string& s) {
+    return QString::fromLocal8Bit(s.data(), static_cast<int>(s.size()));
+}
+std::string s(const QString& text) {
+    return text.toLocal8Bit().toStdString();
+}
 
 // Runs a whole enumeration, ten entries a call, and returns the rows: one text per
 // requested attribute. `call` makes one VIM enumeration call.
-using EnumerateCall = std::function<VIMSTATUS(vimEnumRef*, uint16_t, const vimAttribDesc*,
-                                              uint16_t*, vimBool*)>;
+using EnumerateCall =
+    std::function<VIMSTATUS(vimEnumRef*, uint16_t, const vimAttribDesc*, uint16_t*, vimBool*)>;
 VIMSTATUS enumerateAll(const std::vector<std::pair<uint32_t, uint32_t>>& attributes,
                        const EnumerateCall& call, std::vector<std::vector<std::string>>& rows) {
     constexpr uint16_t kPerCall = 10;
@@ -147,7 +155,8 @@ VIMSTATUS enumerateAll(const std::vector<std::pair<uint32_t, uint32_t>>& attribu
         for (uint16_t e = 0; e < count; ++e) {
             std::vector<std::string> row;
             for (std::size_t a = 0; a < attributes.size(); ++a) {
-                const char* value = buffers[a].data() + static_cast<std::size_t>(e) * attributes[a].second;
+                const char* value =
+                    buffers[a].data() + static_cast<std::size_t>(e) * attributes[a].second;
                 row.emplace_back(value, strnlen(value, attributes[a].second));
             }
             rows.push_back(std::move(row));
@@ -188,8 +197,9 @@ public:
         ok->setDefault(true);
         auto* cancel = makeButton("&Cancel", "CancelButton", this);
         int y = 12;
-        for (auto [label, edit] : {std::pair{m_nameLabel, m_name}, std::pair{m_passwordLabel, m_password},
-                                   std::pair{m_pathLabel, m_path}}) {
+        for (auto [label, edit] :
+             {std::pair{m_nameLabel, m_name}, std::pair{m_passwordLabel, m_password},
+              std::pair{m_pathLabel, m_path}}) {
             label->setGeometry(10, y + 3, 80, 20);
             edit->setGeometry(95, y, 220, 24);
             y += 32;
@@ -244,8 +254,9 @@ std::unique_ptr<TMailLoginDlg>& loginDialog() {
 class OpenBook {
 public:
     OpenBook(const std::string& name, VIMSTATUS* status) {
-        *status = vim().OpenAddressBook ? vim().OpenAddressBook(vim().session, name.c_str(), &m_book)
-                                        : VIMSTS_FATAL;
+        *status = vim().OpenAddressBook
+                      ? vim().OpenAddressBook(vim().session, name.c_str(), &m_book)
+                      : VIMSTS_FATAL;
         if (failed(*status))
             m_book = nullptr;
     }
@@ -341,7 +352,7 @@ private:
     QPushButton* m_delete;
     QIcon m_normal;
     QIcon m_selected;
-    int m_privateIndex = -1; // position of "Private Mailing Lists" among the books
+    int m_privateIndex = -1;              // position of "Private Mailing Lists" among the books
     QTreeWidgetItem* m_editing = nullptr; // a new mailing list whose name is being typed
     std::unique_ptr<EntryChoiceDialog> m_addEntry;
     std::unique_ptr<EntryChoiceDialog> m_deleteEntry;
@@ -387,7 +398,8 @@ public:
         connect(m_add, &QPushButton::clicked, this, [this] { addChosen(); });
         connect(m_remove, &QPushButton::clicked, this, [this] { removeChosen(); });
         connect(m_done, &QPushButton::clicked, this, &QDialog::accept);
-        connect(m_directory, &QTreeWidget::itemClicked, this, [this] { m_remove->setEnabled(false); });
+        connect(m_directory, &QTreeWidget::itemClicked, this,
+                [this] { m_remove->setEnabled(false); });
         connect(m_added, &QListWidget::itemClicked, this, [this] {
             m_add->setEnabled(false);
             m_remove->setEnabled(m_added->currentItem() != nullptr);
@@ -455,8 +467,8 @@ private:
                     {{VIMSEL_NAME, 1024}, {VIMSEL_ADDRESS, 1028}, {VIMSEL_COMMENTS, 256}},
                     [&](vimEnumRef* pos, uint16_t n, const vimAttribDesc* a, uint16_t* count,
                         vimBool* more) {
-                        return vim().EnumerateAddressBookEntries(book.get(), pos, 1, VIMSEL_ENTITY, n,
-                                                                 a, count, more);
+                        return vim().EnumerateAddressBookEntries(book.get(), pos, 1, VIMSEL_ENTITY,
+                                                                 n, a, count, more);
                     },
                     rows);
                 if (failed(status))
@@ -479,13 +491,14 @@ private:
             return;
         std::string list = m_owner.selectedList();
         std::vector<std::vector<std::string>> rows;
-        status = enumerateAll({{VIMSEL_NAME, 1284}},
-                              [&](vimEnumRef* pos, uint16_t n, const vimAttribDesc* a,
-                                  uint16_t* count, vimBool* more) {
-                                  return vim().EnumerateGroupMembers(book.get(), pos, list.c_str(),
-                                                                     1, n, a, count, more);
-                              },
-                              rows);
+        status = enumerateAll(
+            {{VIMSEL_NAME, 1284}},
+            [&](vimEnumRef* pos, uint16_t n, const vimAttribDesc* a, uint16_t* count,
+                vimBool* more) {
+                return vim().EnumerateGroupMembers(book.get(), pos, list.c_str(), 1, n, a, count,
+                                                   more);
+            },
+            rows);
         for (const auto& row : rows)
             m_added->addItem(q(row[0]));
     }
@@ -684,13 +697,14 @@ void TVIMAddrBook::refresh() {
             continue;
         }
         std::vector<std::vector<std::string>> lists;
-        status = enumerateAll({{VIMSEL_ENTRY_NAME, 1024}},
-                              [&](vimEnumRef* pos, uint16_t n, const vimAttribDesc* a,
-                                  uint16_t* count, vimBool* more) {
-                                  return vim().EnumerateAddressBookEntries(
-                                      book.get(), pos, 1, VIMSEL_GROUP, n, a, count, more);
-                              },
-                              lists);
+        status = enumerateAll(
+            {{VIMSEL_ENTRY_NAME, 1024}},
+            [&](vimEnumRef* pos, uint16_t n, const vimAttribDesc* a, uint16_t* count,
+                vimBool* more) {
+                return vim().EnumerateAddressBookEntries(book.get(), pos, 1, VIMSEL_GROUP, n, a,
+                                                         count, more);
+            },
+            lists);
         if (failed(status))
             report(withCode("Unable to enumerate address book entries!", status), this);
         for (const auto& list : lists) {
@@ -744,7 +758,8 @@ void TVIMAddrBook::showNode() {
         QTreeWidgetItem* top = m_books->topLevelItem(i);
         top->setIcon(0, top == m_books->currentItem() ? m_selected : m_normal);
         for (int c = 0; c < top->childCount(); ++c)
-            top->child(c)->setIcon(0, top->child(c) == m_books->currentItem() ? m_selected : m_normal);
+            top->child(c)->setIcon(0,
+                                   top->child(c) == m_books->currentItem() ? m_selected : m_normal);
     }
     QTreeWidgetItem* node = m_books->currentItem();
     m_delete->setEnabled(privateListSelected());
@@ -758,24 +773,26 @@ void TVIMAddrBook::showNode() {
     }
     std::vector<std::vector<std::string>> rows;
     if (!node->parent()) {
-        status = enumerateAll({{VIMSEL_ENTRY_NAME, 1024}, {VIMSEL_ADDRESS, 1028}},
-                              [&](vimEnumRef* pos, uint16_t n, const vimAttribDesc* a,
-                                  uint16_t* count, vimBool* more) {
-                                  return vim().EnumerateAddressBookEntries(
-                                      book.get(), pos, 1, VIMSEL_ENTITY, n, a, count, more);
-                              },
-                              rows);
+        status = enumerateAll(
+            {{VIMSEL_ENTRY_NAME, 1024}, {VIMSEL_ADDRESS, 1028}},
+            [&](vimEnumRef* pos, uint16_t n, const vimAttribDesc* a, uint16_t* count,
+                vimBool* more) {
+                return vim().EnumerateAddressBookEntries(book.get(), pos, 1, VIMSEL_ENTITY, n, a,
+                                                         count, more);
+            },
+            rows);
         if (failed(status))
             report(withCode("Unable to enumerate address book entries!", status), this);
     } else {
         std::string list = s(node->text(0));
-        status = enumerateAll({{VIMSEL_NAME, 1284}, {VIMSEL_ADDRESS, 1028}},
-                              [&](vimEnumRef* pos, uint16_t n, const vimAttribDesc* a,
-                                  uint16_t* count, vimBool* more) {
-                                  return vim().EnumerateGroupMembers(book.get(), pos, list.c_str(),
-                                                                     1, n, a, count, more);
-                              },
-                              rows);
+        status = enumerateAll(
+            {{VIMSEL_NAME, 1284}, {VIMSEL_ADDRESS, 1028}},
+            [&](vimEnumRef* pos, uint16_t n, const vimAttribDesc* a, uint16_t* count,
+                vimBool* more) {
+                return vim().EnumerateGroupMembers(book.get(), pos, list.c_str(), 1, n, a, count,
+                                                   more);
+            },
+            rows);
         if (failed(status))
             report(withCode("Unable to enumerate group members!", status), this);
     }
@@ -850,9 +867,10 @@ void TVIMAddrBook::deleteClicked() {
     std::string list = selectedList();
     std::string bookName = selectedBook();
     if (deleteList) {
-        int answer = showMessage(platform::MessageType::Confirmation,
-                                 "Are you sure you want to delete the\nmailing list \"" + list + "\"?",
-                                 platform::buttons::kOK | platform::buttons::kCancel, this);
+        int answer =
+            showMessage(platform::MessageType::Confirmation,
+                        "Are you sure you want to delete the\nmailing list \"" + list + "\"?",
+                        platform::buttons::kOK | platform::buttons::kCancel, this);
         if (answer != platform::answer::kOK)
             return;
         VIMSTATUS status = VIMSTS_SUCCESS;
@@ -904,7 +922,9 @@ namespace {
 const BackendRegistration registration(BackendKind::Vim,
                                        [] { return std::unique_ptr<TMail>(new TVIMMail); });
 
-bool haveApplication() { return qobject_cast<QApplication*>(QCoreApplication::instance()); }
+bool haveApplication() {
+    return qobject_cast<QApplication*>(QCoreApplication::instance());
+}
 
 // Undoes a half-done logon so that the next one starts afresh.
 void abandonLogon() {
@@ -1061,18 +1081,20 @@ void TVIMMail::setRecipient(const std::string& address, const std::string& name)
     m_name = name;
 }
 
+// A failure is shown at once and also returned as 3 (the cc:Mail failure code), so
+// that the host does not record an unsent animation as sent.
 int TVIMMail::Send(const std::string&, const std::string& path, const std::string& name) {
     VimApi& api = vim();
     if (!api.loaded() || !api.session) {
         // Nothing to send through: report it as the first step's failure.
         report(withCode("Unable to create message!", VIMSTS_INVALID_OBJECT));
-        return code::kSuccess;
+        return code::kLogonFailure;
     }
     vimMessage message = nullptr;
     VIMSTATUS status = api.CreateMessage(api.session, "VIM_MAIL", &message);
     if (failed(status)) {
         report(withCode("Unable to create message!", status));
-        return code::kSuccess;
+        return code::kLogonFailure;
     }
 
     vimRecipient recipient{};
@@ -1084,7 +1106,7 @@ int TVIMMail::Send(const std::string&, const std::string& path, const std::strin
     status = api.SetMessageRecipient(message, VIMSEL_TO, &recipient);
     if (failed(status)) {
         report(withCode("Unable to set recipient information!", status));
-        return code::kSuccess;
+        return code::kLogonFailure;
     }
 
     std::string itemName = name.substr(0, 256);
@@ -1093,13 +1115,13 @@ int TVIMMail::Send(const std::string&, const std::string& path, const std::strin
                                 itemName.c_str(), itemPath.c_str());
     if (failed(status)) {
         report(withCode("Unable to attach animation!", status));
-        return code::kSuccess;
+        return code::kLogonFailure;
     }
 
     status = api.SendMessage(message, nullptr, 0);
     if (failed(status)) {
         report(withCode("Unable to send mail message!", status));
-        return code::kSuccess;
+        return code::kLogonFailure;
     }
     report("Your animation has been sent!");
     return code::kSuccess;

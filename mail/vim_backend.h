@@ -38,6 +38,8 @@ public:
 
     int Logon(UiParam uiParam) override;
     int Logoff(UiParam uiParam) override;
+    // 0 when sent ("Your animation has been sent!" is shown); every failure is shown
+    // with its VIM status and gives 3.
     int Send(const std::string& note, const std::string& path, const std::string& name) override;
     // Shows TVIMAddrBook: 0 when it closed through "&Send" with a row chosen, else 1.
     int AddressBook(UiParam uiParam) override;
