@@ -1,7 +1,8 @@
 // zinga-play FILE.zga: plays an animation in a window of its own, with its sound and
-// music, and ends at the end of a non-looping animation, on a right click or on
-// Escape. Exit code 0 after playing, 1 when the file cannot be played, 2 for a usage
-// error.
+// music (its own background centred on the screen, or over the desktop when the stage
+// has no background and the desktop can be read), and ends at the end of a non-looping animation,
+// on a right click or on Escape. Exit code 0 after playing, 1 when the file cannot be played, 2 for
+// a usage error.
 //
 // Options for unattended runs:
 //   --screenshot FILE   write the last frame shown as a PPM picture at the end
@@ -21,6 +22,7 @@
 #include "core/media_state.h"
 #include "core/playback_clock.h"
 #include "core/playback_window.h"
+#include "desktop_capture.h"
 #include "host/message_host.h"
 #include "media_output.h"
 #include "sdl_playback_window.h"
@@ -127,9 +129,22 @@ int main(int argc, char** argv) {
         if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0) {
             screen = {mode.w, mode.h};
         }
-        // No desktop capture can be had here: the stage shows its own background.
-        const auto placement =
-            engine::planPlaybackWindow(*document, screen, std::nullopt, std::nullopt, false);
+        // A stage without a background of its own plays over the desktop that lies
+        // under its window, where the display lets us read it; elsewhere it shows its
+        // own background.
+        auto placement =
+            engine::planPlaybackWindow(*document, screen, std::nullopt, std::nullopt, true);
+        if (!(document->stage.flags & engine::stage_flags::kOwnBackground)) {
+            const char* video = SDL_GetCurrentVideoDriver();
+            const auto desktop = video && std::strcmp(video, "x11") == 0
+                                     ? player::captureDesktop(placement.frame)
+                                     : std::nullopt;
+            if (!desktop || !engine::setDesktopCapture(*document, desktop->bgr, desktop->width,
+                                                       desktop->height, desktop->rowBytes)) {
+                placement = engine::planPlaybackWindow(*document, screen, std::nullopt,
+                                                       std::nullopt, false);
+            }
+        }
         if (!window.open(placement.frame, *document)) {
             std::fprintf(stderr, "zinga-play: cannot open a window: %s\n", SDL_GetError());
             SDL_Quit();
