@@ -63,7 +63,7 @@ protected:
 
 TEST_F(MapiBackend, AnimationTravelsToTheSmtpServerIntact) {
     SmtpServer server(temp.path() / "inbox");
-    ASSERT_TRUE(server.running());
+    ASSERT_TRUE(server.running()) << kNoServer;
     writeAccount(server.url());
     ASSERT_EQ(Mail_Create(), 0);
     ASSERT_EQ(Mail_Logon(0), 0);
@@ -73,9 +73,8 @@ TEST_F(MapiBackend, AnimationTravelsToTheSmtpServerIntact) {
     EXPECT_EQ(recipientName(), "Bob");
     ASSERT_EQ(Mail_Attachment(attachment.c_str()), 0);
     Mail_SetTempName("Greeting.zga");
-    whenShown("zmapiComposeWindow", [](QDialog& window) {
-        window.findChild<QPushButton*>("sendButton")->click();
-    });
+    whenShown("zmapiComposeWindow",
+              [](QDialog& window) { window.findChild<QPushButton*>("sendButton")->click(); });
     ASSERT_EQ(Mail_SendMail("Hello Bob, here is your card."), 0);
     EXPECT_EQ(Mail_UpdateRecip(1), 0);
     EXPECT_TRUE(messages.messages().empty());

@@ -63,7 +63,9 @@ TEST(MimeMessage, HeadersAttachmentAndNoInjection) {
     m.to = {{"Bob", "bob@example.com"}};
     m.subject = "Hi\r\nBcc: evil@example.com";
     m.body = "Hello";
-    m.attachments = {{"Gr\xC3\xBC\xC3\x9F" "e.zga", {1, 2, 3}}};
+    m.attachments = {{"Gr\xC3\xBC\xC3\x9F"
+                      "e.zga",
+                      {1, 2, 3}}};
     m.date = 1700000000;
     std::string text = zmapi::buildMimeMessage(m);
     EXPECT_EQ(text.find("\r\nBcc:"), std::string::npos);
@@ -108,7 +110,8 @@ TEST(MapiProfile, AccountAndContactsFiles) {
     };
     for (const Case& c : contacts)
         EXPECT_EQ(zmapi::parseContacts(bytesOf(c.text)).has_value(), c.ok) << c.text;
-    std::vector<zmapi::Contact> list = {{"Bob", "bob@x.y"}, {"Bob", "bob2@x.y"}, {"Ann", "ann@x.y"}};
+    std::vector<zmapi::Contact> list = {
+        {"Bob", "bob@x.y"}, {"Bob", "bob2@x.y"}, {"Ann", "ann@x.y"}};
     auto parsed = zmapi::parseContacts(bytesOf(zmapi::serializeContacts(list)));
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->size(), 3u);
@@ -174,7 +177,7 @@ protected:
 
 TEST_F(MapiProviderSend, DeliversMessageWithAttachmentIntact) {
     SmtpServer server(temp.path() / "inbox");
-    ASSERT_TRUE(server.running());
+    ASSERT_TRUE(server.running()) << kNoServer;
     writeAccount(server.url());
     LHANDLE session = logon();
     ASSERT_NE(session, 0u);
@@ -208,11 +211,12 @@ TEST_F(MapiProviderSend, DeliversMessageWithAttachmentIntact) {
 
 TEST_F(MapiProviderSend, ComposeWindowSendsWhatTheUserEdited) {
     SmtpServer server(temp.path() / "inbox");
-    ASSERT_TRUE(server.running());
+    ASSERT_TRUE(server.running()) << kNoServer;
     writeAccount(server.url());
     LHANDLE session = logon();
     whenShown("zmapiComposeWindow", [](QDialog& window) {
-        EXPECT_EQ(window.findChild<QLineEdit*>("toEdit")->text(), "\"Bob Smith\" <bob@example.com>");
+        EXPECT_EQ(window.findChild<QLineEdit*>("toEdit")->text(),
+                  "\"Bob Smith\" <bob@example.com>");
         auto* attachments = window.findChild<QListWidget*>("attachmentList");
         EXPECT_EQ(attachments->item(0)->text(), "Birthday Card.zga");
         window.findChild<QLineEdit*>("subjectEdit")->setText("A card");

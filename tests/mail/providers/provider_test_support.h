@@ -34,6 +34,8 @@ using mail_test::writeFile;
 
 // Debian's interpreter, which has the aiosmtpd module.
 inline constexpr const char* kPython = "/usr/bin/python3";
+inline constexpr const char* kNoServer =
+    "the local SMTP server (/usr/bin/python3 -m aiosmtpd, Debian's python3-aiosmtpd) did not start";
 
 inline bool runProgram(const std::vector<std::string>& args, int* exitCode = nullptr) {
     std::vector<char*> argv;
@@ -50,21 +52,28 @@ inline bool runProgram(const std::vector<std::string>& args, int* exitCode = nul
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// A port on 127.0.0.1 that nothing listens on now (0 on failure).
 inline int freePort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return 0;
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
     socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    int port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
     close(fd);
-    return ntohs(address.sin_port);
+    return port;
 }
 
 inline bool canConnect(int port) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -75,30 +84,16 @@ inline bool canConnect(int port) {
 }
 
 // aiosmtpd on 127.0.0.1 with its Mailbox handler: every message lands in
-// <maildir>/new.
+// <maildir>/new. The port is one the system just handed out; should another
+// program take it before the server binds it, the server exits and is started
+// again on a fresh port. Start-up and shutdown are bounded in time.
 class SmtpServer {
 public:
     explicit SmtpServer(const fs::path& maildir) : m_maildir(maildir) {
-        m_port = freePort();
-        std::string listen = "127.0.0.1:" + std::to_string(m_port);
-        std::vector<std::string> args = {kPython, "-m", "aiosmtpd", "-n", "-l", listen,
-                                         "-c", "aiosmtpd.handlers.Mailbox", maildir.string()};
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, kPython, nullptr, nullptr, argv.data(), environ) != 0)
-            m_pid = 0;
-        for (int i = 0; m_pid && i < 200 && !canConnect(m_port); ++i)
-            usleep(50000);
+        for (int attempt = 0; attempt < 3 && !m_pid; ++attempt)
+            start();
     }
-    ~SmtpServer() {
-        if (m_pid) {
-            kill(m_pid, SIGTERM);
-            int status = 0;
-            waitpid(m_pid, &status, 0);
-        }
-    }
+    ~SmtpServer() { stop(); }
     SmtpServer(const SmtpServer&) = delete;
     SmtpServer& operator=(const SmtpServer&) = delete;
 
@@ -118,6 +113,62 @@ public:
     }
 
 private:
+    static constexpr int kStartMs = 20000;
+    static constexpr int kStopMs = 5000;
+
+    // Starts the server on a fresh port and waits until it accepts connections;
+    // leaves m_pid 0 when it exits or does not answer in time.
+    void start() {
+        m_port = freePort();
+        if (m_port <= 0)
+            return;
+        std::string listen = "127.0.0.1:" + std::to_string(m_port);
+        std::vector<std::string> args = {kPython,
+                                         "-m",
+                                         "aiosmtpd",
+                                         "-n",
+                                         "-l",
+                                         listen,
+                                         "-c",
+                                         "aiosmtpd.handlers.Mailbox",
+                                         m_maildir.string()};
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&m_pid, kPython, nullptr, nullptr, argv.data(), environ) != 0) {
+            m_pid = 0;
+            return;
+        }
+        for (int waited = 0; waited < kStartMs; waited += 25) {
+            int status = 0;
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_pid = 0; // it ended: the port was taken, or the module is missing
+                return;
+            }
+            if (canConnect(m_port))
+                return;
+            usleep(25000);
+        }
+        stop();
+    }
+    void stop() {
+        if (!m_pid)
+            return;
+        kill(m_pid, SIGTERM);
+        int status = 0;
+        for (int waited = 0; waited < kStopMs; waited += 10) {
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_pid = 0;
+                return;
+            }
+            usleep(10000);
+        }
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, &status, 0);
+        m_pid = 0;
+    }
+
     fs::path m_maildir;
     pid_t m_pid = 0;
     int m_port = 0;
@@ -135,18 +186,19 @@ struct ReadMail {
 inline ReadMail readMail(const fs::path& message, const fs::path& scratch) {
     fs::create_directories(scratch);
     fs::path script = scratch / "read_mail.py";
-    writeFile(script,
-              "import sys, email, email.policy\n"
-              "m = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=email.policy.default)\n"
-              "out = sys.argv[2]\n"
-              "for h in ['To', 'From', 'Subject', 'Date', 'Message-ID']:\n"
-              "    open(out + '/h-' + h, 'w').write(str(m.get(h, '')))\n"
-              "body = m.get_body(preferencelist=('plain',))\n"
-              "open(out + '/body', 'w').write(body.get_content() if body else '')\n"
-              "for part in m.iter_attachments():\n"
-              "    open(out + '/name', 'w').write(part.get_filename() or '')\n"
-              "    open(out + '/data', 'wb').write(part.get_payload(decode=True))\n"
-              "    break\n");
+    writeFile(
+        script,
+        "import sys, email, email.policy\n"
+        "m = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=email.policy.default)\n"
+        "out = sys.argv[2]\n"
+        "for h in ['To', 'From', 'Subject', 'Date', 'Message-ID']:\n"
+        "    open(out + '/h-' + h, 'w').write(str(m.get(h, '')))\n"
+        "body = m.get_body(preferencelist=('plain',))\n"
+        "open(out + '/body', 'w').write(body.get_content() if body else '')\n"
+        "for part in m.iter_attachments():\n"
+        "    open(out + '/name', 'w').write(part.get_filename() or '')\n"
+        "    open(out + '/data', 'wb').write(part.get_payload(decode=True))\n"
+        "    break\n");
     ReadMail mail;
     fs::path out = scratch / "read";
     fs::remove_all(out);
