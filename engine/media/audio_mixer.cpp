@@ -1,6 +1,7 @@
 #include "audio_mixer.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,10 +22,47 @@ std::int32_t applyGain(std::int32_t sample, std::uint32_t gain) {
     return std::int32_t((std::int64_t(sample) * gain) >> 16);
 }
 
+// On a machine without a sound card the ALSA library prints several lines of its
+// own while SDL looks for an output; the one line we print says it all. Its error
+// handler is silenced while we open the output and restored afterwards. The
+// library is looked up at run time: SDL may reach sound through other means.
+class QuietAlsa {
+public:
+    QuietAlsa() {
+        m_library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (m_library) {
+            m_setHandler =
+                reinterpret_cast<SetHandler>(dlsym(m_library, "snd_lib_error_set_handler"));
+        }
+        if (m_setHandler) {
+            m_setHandler(&ignore);
+        }
+    }
+    ~QuietAlsa() {
+        if (m_setHandler) {
+            m_setHandler(nullptr); // the library's own handler again
+        }
+        if (m_library) {
+            dlclose(m_library);
+        }
+    }
+    QuietAlsa(const QuietAlsa&) = delete;
+    QuietAlsa& operator=(const QuietAlsa&) = delete;
+
+private:
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    static void ignore(const char*, int, const char*, int, const char*, ...) {}
+
+    void* m_library = nullptr;
+    SetHandler m_setHandler = nullptr;
+};
+
 } // namespace
 
 AudioMixer::AudioMixer(NotifyPoster poster, int sampleRate)
     : m_poster(std::move(poster)), m_rate(std::clamp(sampleRate, 8000, 192000)) {
+    const QuietAlsa quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         if (openOutput(nullptr)) {
             m_audible = true;
