@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <png.h>
@@ -15,6 +16,16 @@ namespace tool {
 
 std::unique_ptr<engine::EngineDocument> loadForPlayback(const std::string& path,
                                                         std::string_view command) {
+    // The loader reports every failure as a damaged file; a file that cannot be
+    // opened at all gets the system's reason instead.
+    if (FILE* probe = std::fopen(path.c_str(), "rb")) {
+        std::fclose(probe);
+    } else {
+        const int error = errno;
+        std::fprintf(stderr, "zinga-tool %.*s: cannot open %s: %s\n", int(command.size()),
+                     command.data(), path.c_str(), std::strerror(error));
+        return nullptr;
+    }
     auto document = engine::createDocument();
     engine::LoadOptions options;
     options.reportErrors = false;
@@ -61,6 +72,11 @@ bool writeFileAtomically(const std::string& path, const std::function<bool(int f
         error = "cannot create a file in " + folder + ": " + std::strerror(errno);
         return false;
     }
+    // mkstemp makes the file readable by its owner only; give it the permissions a
+    // newly created file would have.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
     bool ok = write(fd);
     if (!ok && error.empty()) {
         error = "cannot write " + path;

@@ -13,9 +13,10 @@
 
 #include <gif_lib.h>
 #include <png.h>
+#include <sys/stat.h>
 
-#include "core/animation_file.h"
 #include "core/action_eval.h"
+#include "core/animation_file.h"
 #include "host/headless_window.h"
 #include "playback_fixtures.h"
 
@@ -163,9 +164,9 @@ TEST(RenderCommand, SelectsPicturesAndSizes) {
     TempFolder folder;
     const std::string file = saveSample(folder, false);
     const fs::path out = folder.path / "some";
-    ASSERT_EQ(runTool("render " + file + " --out " + out.string() +
-                      " --first 2 --last 4 --size 32x24"),
-              0);
+    ASSERT_EQ(
+        runTool("render " + file + " --out " + out.string() + " --first 2 --last 4 --size 32x24"),
+        0);
     EXPECT_EQ(countPngs(out), 3);
     EXPECT_TRUE(fs::exists(out / "frame_00002.png"));
     EXPECT_TRUE(fs::exists(out / "frame_00004.png"));
@@ -180,11 +181,26 @@ TEST(RenderCommand, RefusesBadInput) {
     FILE* f = std::fopen(broken.c_str(), "wb");
     std::fputs("not an animation", f);
     std::fclose(f);
-    EXPECT_EQ(runTool("render " + broken + " --out " + (folder.path / "x").string() + " 2>/dev/null"), 1);
+    EXPECT_EQ(
+        runTool("render " + broken + " --out " + (folder.path / "x").string() + " 2>/dev/null"), 1);
     EXPECT_EQ(runTool("render " + broken + " 2>/dev/null"), 2);
     EXPECT_EQ(runTool("render " + broken + " --out a --size 0x3 2>/dev/null"), 2);
-    EXPECT_EQ(runTool("export " + broken + " " + (folder.path / "x.gif").string() + " 2>/dev/null"), 1);
+    EXPECT_EQ(runTool("export " + broken + " " + (folder.path / "x.gif").string() + " 2>/dev/null"),
+              1);
     EXPECT_FALSE(fs::exists(folder.path / "x.gif"));
+    const std::string missing = (folder.path / "missing.zga").string();
+    EXPECT_EQ(
+        runTool("export " + missing + " " + (folder.path / "x.gif").string() + " 2>/dev/null"), 1);
+    EXPECT_FALSE(fs::exists(folder.path / "x.gif"));
+    // Output that cannot be written: nothing is left behind.
+    const std::string sample = saveSample(folder, false);
+    EXPECT_EQ(runTool("export " + sample + " " + (folder.path / "no" / "x.gif").string() +
+                      " 2>/dev/null"),
+              1);
+    EXPECT_EQ(runTool("export " + sample + " " + folder.path.string() + " 2>/dev/null"), 1);
+    for (const auto& entry : fs::directory_iterator(folder.path)) {
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".zinga-tool-")) << entry.path();
+    }
 }
 
 struct GifReader {
@@ -248,6 +264,86 @@ TEST(ExportCommand, FramesDelaysLoopingAndChangedRectangles) {
         EXPECT_EQ(total, (thirtieths * 100 + 15) / 30) << "frame " << i;
         EXPECT_EQ(control.DisposalMode, DISPOSE_DO_NOT);
     }
+}
+
+// The colours of every shown picture, row by row from the top.
+using RgbPicture = std::vector<std::uint32_t>;
+
+RgbPicture rgbOf(const FrameBuffer& frame, const Palette& palette) {
+    RgbPicture out;
+    for (std::int32_t y = 0; y < frame.height; ++y) {
+        for (std::int32_t x = 0; x < frame.width; ++x) {
+            const PaletteEntry& e = palette[frame.rowFromTop(y)[x]];
+            out.push_back(std::uint32_t(e.red) << 16 | std::uint32_t(e.green) << 8 | e.blue);
+        }
+    }
+    return out;
+}
+
+// The pictures a viewer shows: each GIF frame drawn over the previous picture.
+std::vector<RgbPicture> gifPictures(GifFileType* gif) {
+    std::vector<RgbPicture> pictures;
+    RgbPicture canvas(std::size_t(gif->SWidth) * std::size_t(gif->SHeight), 0);
+    for (int i = 0; i < gif->ImageCount; ++i) {
+        const SavedImage& image = gif->SavedImages[i];
+        const GifImageDesc& d = image.ImageDesc;
+        const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
+        for (int y = 0; y < d.Height; ++y) {
+            for (int x = 0; x < d.Width; ++x) {
+                const GifColorType& c =
+                    map->Colors[image.RasterBits[std::size_t(y) * std::size_t(d.Width) +
+                                                 std::size_t(x)]];
+                canvas[std::size_t(d.Top + y) * std::size_t(gif->SWidth) +
+                       std::size_t(d.Left + x)] =
+                    std::uint32_t(c.Red) << 16 | std::uint32_t(c.Green) << 8 | c.Blue;
+            }
+        }
+        pictures.push_back(canvas);
+    }
+    return pictures;
+}
+
+TEST(ExportCommand, FramesShowEveryPictureInItsColoursWhileThePaletteRotates) {
+    // The sample plus a palette rotation over the entries the picture uses: the
+    // global colour table is the first picture's palette, and the rotated colours
+    // must still come out exactly.
+    TempFolder folder;
+    auto doc = sampleAnimation(false);
+    EngineAction& rotation = addAction(*doc, ActionKindTag::PALA);
+    rotation.paletteFirst = 20;
+    rotation.paletteLast = 40;
+    rotation.palettePeriod = 2;
+    addScript(*doc, 0, 10, {}, {indexOf(*doc, rotation)});
+    const std::string file = (folder.path / "rotating.zga").string();
+    ASSERT_TRUE(saveAnimationFile(*doc, file));
+    const std::string gifPath = (folder.path / "rotating.gif").string();
+    ASSERT_EQ(runTool("export " + file + " " + gifPath), 0);
+
+    auto played = newDocument();
+    ASSERT_EQ(loadAnimationFile(*played, file), LoadError::None);
+    std::vector<RgbPicture> expected;
+    host::HeadlessWindow window(*played);
+    window.run([&](const host::ShownFrame& shown) {
+        expected.push_back(rgbOf(*shown.screen, *shown.palette));
+        return true;
+    });
+    ASSERT_EQ(expected.size(), std::size_t(kPictures));
+    EXPECT_NE(expected[1], expected[3]); // the rotation shows
+
+    GifReader reader(gifPath);
+    ASSERT_NE(reader.gif, nullptr);
+    const std::vector<RgbPicture> pictures = gifPictures(reader.gif);
+    ASSERT_EQ(pictures.size(), expected.size());
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        EXPECT_TRUE(pictures[i] == expected[i]) << "picture " << i;
+    }
+
+    // A new file gets the usual permissions, not those of the temporary file.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat info {};
+    ASSERT_EQ(::stat(gifPath.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
 }
 
 TEST(ExportCommand, NonLoopingStageHasNoLoopExtension) {
