@@ -40,8 +40,18 @@ std::unique_ptr<MovieClip> MovieClip::open(const std::string& path) {
     std::unique_ptr<MovieClip> clip(new MovieClip);
     clip->m_av = std::make_unique<Av>();
     Av& av = *clip->m_av;
-    if (avformat_open_input(&av.format, path.c_str(), nullptr, nullptr) < 0 ||
-        avformat_find_stream_info(av.format, nullptr) < 0) {
+    // A movie object holds an AVI clip. Only the AVI reader is given the file, and it
+    // may open no other file or address: a playlist or a reference format posing as
+    // a clip would otherwise make a received animation read elsewhere.
+    const AVInputFormat* avi = av_find_input_format("avi");
+    if (!avi) {
+        return nullptr;
+    }
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const int opened = avformat_open_input(&av.format, path.c_str(), avi, &options);
+    av_dict_free(&options);
+    if (opened < 0 || avformat_find_stream_info(av.format, nullptr) < 0) {
         return nullptr;
     }
     const AVCodec* decoder = nullptr;

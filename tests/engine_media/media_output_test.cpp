@@ -281,18 +281,40 @@ TEST(MediaOutput, MoviePlaysEveryFrameIntoItsChildWindow) {
     std::remove(path.c_str());
 }
 
-TEST(MediaOutput, DamagedMovieDoesNotOpen) {
+// What is not a whole AVI clip does not open, nor does a file that would have the
+// movie reader fetch another file (a good clip beside it) or an address.
+TEST(MediaOutput, OnlyWholeAviClipsOpen) {
     Mailbox box;
     RecordingScreen screen;
     media::MediaOptions options;
     options.movieScreen = &screen;
     media::MediaOutput output(box.poster(), options);
-    const std::string path = temporaryPath("bad.avi");
-    auto bytes = media_test::aviFile(16, 8, 3, 10);
-    bytes.resize(40);
-    ASSERT_TRUE(media_test::writeFile(path, bytes));
-    EXPECT_EQ(host::movieDevice()->open(path, &token), 0u);
+    const std::string good = temporaryPath("good.avi");
+    ASSERT_TRUE(media_test::writeFile(good, media_test::aviFile(16, 8, 3, 10)));
+    ASSERT_NE(host::movieDevice()->open(good, &token), 0u) << "the clip itself must open";
+
+    auto truncated = media_test::aviFile(16, 8, 3, 10);
+    truncated.resize(40);
+    const auto text = [](const std::string& content) {
+        return std::vector<std::uint8_t>(content.begin(), content.end());
+    };
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"truncated clip", truncated},
+        {"concatenation list", text("ffconcat version 1.0\nfile '" + good + "'\n")},
+        {"playlist", text("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nfile://" + good +
+                          "\n#EXT-X-ENDLIST\n")},
+        {"empty file", {}},
+    };
+    const std::string path = temporaryPath("movie.avi");
+    for (const auto& c : cases) {
+        ASSERT_TRUE(media_test::writeFile(path, c.bytes)) << c.what;
+        EXPECT_EQ(host::movieDevice()->open(path, &token), 0u) << c.what;
+    }
     std::remove(path.c_str());
+    std::remove(good.c_str());
 }
 
 } // namespace
