@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -37,13 +38,22 @@ inline constexpr const char* kPython = "/usr/bin/python3";
 inline constexpr const char* kNoServer =
     "the local SMTP server (/usr/bin/python3 -m aiosmtpd, Debian's python3-aiosmtpd) did not start";
 
-inline bool runProgram(const std::vector<std::string>& args, int* exitCode = nullptr) {
+// Runs a program to its end; `input`, when given, is a file that becomes its
+// standard input.
+inline bool runProgram(const std::vector<std::string>& args, int* exitCode = nullptr,
+                       const std::string& input = {}) {
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!input.empty())
+        posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
         return false;
     int status = 0;
     waitpid(pid, &status, 0);

@@ -315,6 +315,54 @@ TEST_F(VimProvider, PrivateMailingListReachesEveryMember) {
     VIMCloseAddressBook(book);
 }
 
+TEST(VimAdministration, ToolSetsUpAPostOfficeThatLogonsAccept) {
+    TempFolder temp;
+    const std::string po = temp.str("po"), password = temp.str("password"), none = temp.str("none");
+    writeFile(password, "s3cret\n");
+    writeFile(none, "\n");
+    struct Step {
+        std::vector<std::string> args;
+        std::string input;
+        int exitCode;
+    };
+    const Step steps[] = {
+        {{"add-user", po, "Ann"}, none, 1}, // no post office yet
+        {{"create", po, "Branch"}, "", 0},
+        {{"add-user", po, "Ann", "Sales"}, password, 0},
+        {{"add-user", po, "Bob"}, none, 0},
+        {{"add-user", po, "ann"}, none, 1}, // names ignore case
+        {{"add-user", po, "Bad\tName"}, none, 1},
+        {{"add-book", po, "Friends"}, "", 0},
+        {{"remove-user", po, "Carol"}, "", 1},
+        {{"frobnicate", po}, "", 2},
+    };
+    for (const Step& step : steps) {
+        std::vector<std::string> args = {ZVIM_ADMIN_PATH};
+        args.insert(args.end(), step.args.begin(), step.args.end());
+        int exitCode = -1;
+        runProgram(args, &exitCode, step.input);
+        EXPECT_EQ(exitCode, step.exitCode) << step.args[0] << " " << step.args.back();
+    }
+    ASSERT_EQ(VIMInitialize(), 0u);
+    for (const auto& [user, pass, expected] :
+         {std::tuple{"Ann", "s3cret", VIMSTS_SUCCESS},
+          std::tuple{"Ann", "", VIMSTS_INVALID_PASSWORD}, std::tuple{"Bob", "", VIMSTS_SUCCESS}}) {
+        vimSession session = nullptr;
+        EXPECT_EQ(
+            VIMOpenSession(po.c_str(), user, pass, VIM_VERSION, VIMSEL_CHARSET_IBMPC, &session),
+            static_cast<VIMSTATUS>(expected))
+            << user;
+        if (session) {
+            VIMCloseSession(session);
+        }
+    }
+    VIMTerminate();
+    std::vector<zvim::PoUser> users;
+    ASSERT_EQ(zvim::PostOffice(po).users(users), 0);
+    ASSERT_EQ(users.size(), 2u);
+    EXPECT_EQ(users[0].comment, "Sales");
+}
+
 TEST_F(VimProvider, SendFailuresLeaveNoMail) {
     vimSession bob = logon("Bob");
     EXPECT_EQ(sendTo(bob, "", "Dave"), VIMSTS_NAME_NOT_FOUND);
