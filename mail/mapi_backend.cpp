@@ -76,21 +76,26 @@ MapiLibrary& library() {
     return lib;
 }
 
-template <typename Function>
-Function entry(const char* name) {
+template <typename Function> Function entry(const char* name) {
     return reinterpret_cast<Function>(library().entry(name));
 }
 
-std::string text(const char* s) { return s ? s : ""; }
+std::string text(const char* s) {
+    return s ? s : "";
+}
 
 const BackendRegistration registration(BackendKind::Mapi,
                                        [] { return std::unique_ptr<TMail>(new TSMail); });
 
 } // namespace
 
-void resetMapiLibrary() { library().unload(); }
+void resetMapiLibrary() {
+    library().unload();
+}
 
-TSMail::~TSMail() { releaseRecipients(); }
+TSMail::~TSMail() {
+    releaseRecipients();
+}
 
 void TSMail::releaseRecipients() {
     if (m_recipients) {
@@ -132,6 +137,10 @@ int TSMail::AddressBook(UiParam uiParam) {
         if (result != SUCCESS_SUCCESS)
             return static_cast<int>(result);
         if (count == 0 || !recipients) {
+            if (recipients) {
+                if (auto freeBuffer = entry<LPMAPIFREEBUFFER>("MAPIFreeBuffer"))
+                    freeBuffer(recipients);
+            }
             showMessage(platform::MessageType::Warning, "Please Select ONE recipient!",
                         platform::buttons::kOK, parentWidget(uiParam));
             continue;
