@@ -267,6 +267,7 @@ public:
     bool syntheticBold = false;
     bool syntheticItalic = false;
     std::int32_t emboldenPixels = 0;
+    std::int32_t pixelsPerEmX = 0;    // horizontal em (differs with a requested width)
     std::int32_t underlineOffset = 0; // rows below the baseline
     std::int32_t underlineRows = 1;
     std::int32_t strikeoutOffset = 0; // rows above the baseline
@@ -439,6 +440,7 @@ std::shared_ptr<FontImpl> makeFont(const FontRequest& request) {
     }
     FontMetrics& m = font->metrics;
     m.pixelsPerEm = std::int32_t(em);
+    font->pixelsPerEmX = std::int32_t(emX);
     if (height > 0 && height <= kMaxPixelsPerEm * 4) {
         m.ascent = roundDiv(height * file->winAscent, cellUnits);
         m.descent = std::int32_t(height) - m.ascent;
@@ -564,16 +566,27 @@ void Font::drawLine(const raster::Canvas& canvas, Point32 origin, std::int32_t e
         for (char c : line) {
             const std::uint8_t byte = std::uint8_t(c);
             const std::int32_t advance = font.advance(byte);
+            std::int64_t gx, gy; // the glyph's origin on the baseline
+            if (e == 0) {
+                gx = std::int64_t(origin.x) + pen;
+                gy = std::int64_t(origin.y) + ascent;
+            } else {
+                gx = roundToPixel(baseX + double(pen) * r.cosine);
+                gy = roundToPixel(baseY - double(pen) * r.sine);
+            }
+            // A glyph lies well within this distance of its origin in any direction;
+            // glyphs farther from the clip are not rendered at all (a large text
+            // mostly outside the window costs no glyph images).
+            const std::int64_t reach =
+                3 * std::int64_t(std::max(font.metrics.pixelsPerEm, font.pixelsPerEmX)) + advance +
+                2 * std::int64_t(font.emboldenPixels) + 8;
+            if (gx + reach <= clip.left || gx - reach >= clip.right || gy + reach <= clip.top ||
+                gy - reach >= clip.bottom) {
+                pen += advance;
+                continue;
+            }
             const Glyph& g = font.glyph(byte, e);
             if (!g.bits.empty()) {
-                std::int64_t gx, gy;
-                if (e == 0) {
-                    gx = std::int64_t(origin.x) + pen;
-                    gy = std::int64_t(origin.y) + ascent;
-                } else {
-                    gx = roundToPixel(baseX + double(pen) * r.cosine);
-                    gy = roundToPixel(baseY - double(pen) * r.sine);
-                }
                 const std::int64_t left = gx + g.left;
                 const std::int64_t top = gy - g.top;
                 if (left < clip.right && left + g.width > clip.left && top < clip.bottom &&

@@ -162,6 +162,39 @@ TEST(TextDraw, EscapementTurnsTheLine) {
     EXPECT_TRUE(b.onlyInkAndZero);
 }
 
+TEST(TextDraw, ClippedDrawingEqualsTheUnclippedDrawingInsideTheClip) {
+    // Glyphs far from the clip are skipped without rendering; whatever lies inside
+    // the clip must be exactly what an unclipped drawing puts there, at any angle
+    // and for bold, italic and wide fonts whose glyphs reach past their advance.
+    FontRequest bold = arial(-40);
+    bold.weight = 700;
+    bold.italic = true;
+    FontRequest wide = arial(-30);
+    wide.width = 40;
+    for (const FontRequest& request : {arial(-40), bold, wide}) {
+        const Font font(request);
+        for (const std::int32_t escapement : {0, 450, 900, 1800, 2250, 3300}) {
+            Image whole(240, 240);
+            font.drawLine(whole.canvas(), {120, 120}, escapement, "Wj@Mg_|W", 1);
+            for (int top = 0; top < 240; top += 40) {
+                for (int left = 0; left < 240; left += 40) {
+                    Image part(240, 240);
+                    const Rect32 clip{left, top, left + 12, top + 12};
+                    font.drawLine(Canvas(part.view(), clip), {120, 120}, escapement, "Wj@Mg_|W", 1);
+                    for (int y = 0; y < 240; ++y) {
+                        for (int x = 0; x < 240; ++x) {
+                            const bool inside = x >= clip.left && x < clip.right && y >= clip.top &&
+                                                y < clip.bottom;
+                            ASSERT_EQ(part.at(x, y), inside ? whole.at(x, y) : 0)
+                                << "escapement " << escapement << " at " << x << "," << y;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------
 // Line breaking
 
