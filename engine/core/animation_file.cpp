@@ -50,6 +50,13 @@ void refuse(LoadError error = LoadError::BadOrCorrupted) {
     throw Refusal{error};
 }
 
+bool stageFits(const StageHeader& stage, std::size_t maxPixels) {
+    return stage.width > 0 && stage.height > 0 && std::size_t(stage.width) <= kMaxImageSide &&
+           std::size_t(stage.height) <= kMaxImageSide &&
+           std::size_t(stage.width) * std::size_t(stage.height) <=
+               std::min(kMaxImagePixels, maxPixels);
+}
+
 // Reads the stage header chunk: the 18-byte header (if fewer arrive the chunk ends
 // there), the palette number moved out of the flags, then the info text.
 void readStage(EngineDocument& doc, SerializeContext& ctx) {
@@ -59,10 +66,7 @@ void readStage(EngineDocument& doc, SerializeContext& ctx) {
     }
     doc.stage = StageHeader::fromBytes(header.first<StageHeader::kSize>());
     // Playback allocates stage-sized frames: the stage obeys the picture limits.
-    if (doc.stage.width <= 0 || doc.stage.height <= 0 ||
-        std::size_t(doc.stage.width) > kMaxImageSide ||
-        std::size_t(doc.stage.height) > kMaxImageSide ||
-        std::size_t(doc.stage.width) * std::size_t(doc.stage.height) > kMaxImagePixels) {
+    if (!stageFits(doc.stage, ctx.maxImagePixels)) {
         refuse();
     }
     doc.paletteNumber = std::uint16_t((doc.stage.flags & stage_flags::kPaletteNumberMask) >>
@@ -73,16 +77,23 @@ void readStage(EngineDocument& doc, SerializeContext& ctx) {
     doc.infoText = textBeforeNul(ctx.take(rest));
 }
 
-void readBackground(EngineDocument& doc, SerializeContext& ctx) {
+// Stores the background kind and colours; true when there is a background to build.
+// The image itself is built once the whole stream is read (buildBackground), so that
+// it has the final stage's size and a file cannot have it dithered over and over.
+bool readBackground(EngineDocument& doc, SerializeContext& ctx) {
     FieldReader in(ctx.take(6));
     std::uint16_t kind = 0;
     const auto colours = (in.u16(kind), in.bytes(4));
     if (colours.empty() || kind == background_kind::kNone) {
-        return;
+        return false;
     }
     doc.backgroundKind = kind;
     std::copy(colours.begin(), colours.end(), doc.backgroundColours.begin());
-    if (!allocateBackground(doc)) {
+    return true;
+}
+
+void buildBackground(EngineDocument& doc, std::size_t maxPixels) {
+    if (!stageFits(doc.stage, maxPixels) || !allocateBackground(doc)) {
         refuse(); // a stage too large (or not positive) for a background image
     }
     makeBackground(doc);
@@ -174,11 +185,14 @@ void checkIndices(const EngineDocument& doc) {
 }
 
 // Parses the chunks of a plain stream into `doc` until a chunk header no longer fits.
-void parsePlainStream(EngineDocument& doc, std::span<const std::uint8_t> plain) {
+void parsePlainStream(EngineDocument& doc, std::span<const std::uint8_t> plain,
+                      const LoadOptions& options) {
     SerializeContext ctx;
     ctx.direction = SerializeContext::Direction::Read;
     ctx.stream = plain;
-    ctx.imageBudget = kMaxDecodedImageBytes;
+    ctx.imageBudget = std::min(decodedImageBudget(plain.size()), options.maxDecodedImageBytes);
+    ctx.maxImagePixels = options.maxImagePixels;
+    bool background = false;
     std::size_t position = 0;
     while (plain.size() - position >= kChunkHeaderSize) {
         const std::uint32_t tag = loadLE32(&plain[position]);
@@ -194,7 +208,7 @@ void parsePlainStream(EngineDocument& doc, std::span<const std::uint8_t> plain) 
         } else if (tag == kStageTag) {
             readStage(doc, ctx);
         } else if (tag == kBackgroundTag) {
-            readBackground(doc, ctx);
+            background = readBackground(doc, ctx) || background;
         } else if (tag == kGlobalScaleTag) {
             FieldReader(ctx.take(2)).u16(doc.globalScale);
         } else if (tag == kRecipientsTag) {
@@ -227,17 +241,10 @@ void parsePlainStream(EngineDocument& doc, std::span<const std::uint8_t> plain) 
         }
         position = ctx.position;
     }
-    // A stage header after the background chunk may have changed the stage size: the
-    // background image always has the final stage's size.
-    if (doc.backgroundKind != background_kind::kNone &&
-        doc.backgroundImage.size() !=
-            strideFor(std::size_t(doc.stage.width)) * std::size_t(doc.stage.height)) {
-        if (!allocateBackground(doc)) {
-            refuse();
-        }
-        makeBackground(doc);
-    }
     checkIndices(doc);
+    if (background) {
+        buildBackground(doc, options.maxImagePixels);
+    }
 }
 
 void report(LoadError error, const LoadOptions& options) {
@@ -291,7 +298,8 @@ void adopt(EngineDocument& target, EngineDocument& scratch) {
 
 // Reads `bytes` into a scratch document that starts from the target's single values,
 // so that a refused file never touches the target's lists.
-LoadError readInto(EngineDocument& target, std::span<const std::uint8_t> bytes) {
+LoadError readInto(EngineDocument& target, std::span<const std::uint8_t> bytes,
+                   const LoadOptions& options) {
     if (bytes.size() < kChunkHeaderSize) {
         return LoadError::Invalid;
     }
@@ -321,7 +329,7 @@ LoadError readInto(EngineDocument& target, std::span<const std::uint8_t> bytes) 
     scratch.recipientType = target.recipientType;
     scratch.firstRecipient = target.firstRecipient;
     try {
-        parsePlainStream(scratch, plain);
+        parsePlainStream(scratch, plain, options);
     } catch (const Refusal& refusal) {
         return refusal.error;
     }
@@ -477,7 +485,7 @@ LoadError readAnimation(EngineDocument& document, std::span<const std::uint8_t> 
                         const LoadOptions& options) {
     LoadError error = LoadError::None;
     try {
-        error = readInto(document, bytes);
+        error = readInto(document, bytes, options);
     } catch (const std::bad_alloc&) {
         error = LoadError::BadOrCorrupted;
     }

@@ -19,8 +19,11 @@
 //   - a plain stream (wrapped or not) of at most kMaxPlainStreamSize bytes; a wrapper
 //     that promises more is "Corrupted Zinga File (Bad Length)", and inflation stops
 //     one byte past the promised size;
-//   - decoded pictures, masks and sprite frames of one file: kMaxDecodedImageBytes in
-//     all (packed pixel data can stand for at most 64 times its size);
+//   - decoded pictures, masks and sprite first frames of one file together: at most
+//     decodedImageBudget(plain stream size) bytes, 64 MiB plus 128 bytes per byte of
+//     the stream, never more than kMaxDecodedImageBytes (packed rows stand for at most
+//     64 times their size, and a picture's mask doubles that; only sprite frames, which
+//     FLIC can paint whole from a few bytes, could ever need the 64 MiB);
 //   - a stage of 1 ... kMaxImageSide pixels a side, kMaxImagePixels in all;
 //   - at most 65535 objects, actions and scripts, and every index a script or group
 //     holds must name a record of the file;
@@ -39,10 +42,18 @@ namespace engine {
 struct EngineDocument;
 
 constexpr std::size_t kMaxImageSide = 16384;
-constexpr std::size_t kMaxImagePixels = std::size_t(1) << 26; // 64 Mi pixels (8192 x 8192)
+constexpr std::size_t kMaxImagePixels = std::size_t(1) << 26;     // 64 Mi pixels (8192 x 8192)
 constexpr std::size_t kMaxPlainStreamSize = std::size_t(1) << 30; // 1 GiB
 // All decoded pictures (pixels and masks) and sprite first frames of one file together.
 constexpr std::size_t kMaxDecodedImageBytes = std::size_t(1) << 30; // 1 GiB
+constexpr std::size_t kDecodedImageFloor = std::size_t(64) << 20;   // 64 MiB
+
+// What the decoded images of a plain stream of `plainSize` bytes may take in all.
+constexpr std::size_t decodedImageBudget(std::size_t plainSize) {
+    return plainSize >= (kMaxDecodedImageBytes - kDecodedImageFloor) / 128
+               ? kMaxDecodedImageBytes
+               : kDecodedImageFloor + 128 * plainSize;
+}
 
 // The caption of every loader message.
 inline constexpr std::string_view kLoaderCaption = "Zinga DLL";
@@ -62,6 +73,11 @@ std::string_view loadErrorMessage(LoadError error);
 struct LoadOptions {
     // Show a refusal through the engine's message host (caption "Zinga DLL").
     bool reportErrors = true;
+    // Callers that must stay quick whatever the file (a fuzzer, a preview) may lower
+    // the limits; a file beyond them is refused as "Bad or Corrupted Zinga File".
+    // The stage obeys maxImagePixels too.
+    std::size_t maxImagePixels = kMaxImagePixels;
+    std::size_t maxDecodedImageBytes = kMaxDecodedImageBytes;
 };
 
 // Replaces the document's content with the animation in `bytes` (plain or wrapped)

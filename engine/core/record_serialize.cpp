@@ -30,8 +30,9 @@ constexpr std::size_t kTextHeaderSize = 46;
 constexpr std::size_t kFaceNameSize = 33;
 constexpr std::size_t kPaletteSize = 768;
 
-bool imageFits(std::size_t width, std::size_t height) {
-    return width <= kMaxImageSide && height <= kMaxImageSide && width * height <= kMaxImagePixels;
+bool imageFits(std::size_t width, std::size_t height, const SerializeContext& ctx) {
+    return width <= kMaxImageSide && height <= kMaxImageSide &&
+           width * height <= std::min(kMaxImagePixels, ctx.maxImagePixels);
 }
 
 // Writes `bytes` to a new temporary file (mkstemp in $TMPDIR, else /tmp) named
@@ -75,7 +76,7 @@ void readBitmap(EngineObject& o, SerializeContext& ctx) {
     std::int16_t hotX = 0, hotY = 0, paletteObject = -1;
     if (!(header.u16(width) && header.u16(height) && header.i16(hotX) && header.i16(hotY) &&
           header.u16(compression) && header.i16(paletteObject)) ||
-        !imageFits(width, height)) {
+        !imageFits(width, height, ctx)) {
         ctx.refused = true; // a truncated header, or a picture beyond the engine's limits
         return;
     }
@@ -167,7 +168,7 @@ void serializeSprite(EngineObject& o, SerializeContext& ctx) {
         if (!(header.u32(dataSize) && header.u16(width) && header.u16(height) &&
               header.u16(frames) && header.u16(kept1) && header.i16(hotX) && header.i16(hotY) &&
               header.u16(kept2)) ||
-            !imageFits(width, height) ||
+            !imageFits(width, height, ctx) ||
             !ctx.spendImageBytes(strideFor(width) * std::size_t(height))) {
             ctx.refused = true;
             return;

@@ -38,6 +38,8 @@ struct SerializeContext {
     // Bytes of decoded images (pictures, sprite frames) the rest of the file may still
     // make; a reader takes its share with spendImageBytes.
     std::size_t imageBudget = 0;
+    // The most pixels one picture or sprite may have (each side is bounded as well).
+    std::size_t maxImagePixels = 0;
 
     // Writing.
     std::vector<std::uint8_t>* output = nullptr;

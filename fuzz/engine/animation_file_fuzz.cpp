@@ -23,7 +23,8 @@ std::vector<std::uint8_t> wrap(const std::uint8_t* data, std::size_t size) {
     out[1] = 'E';
     out[2] = 'F';
     out[3] = 'X';
-    for (int i = 0; i < 4; ++i) out[4 + std::size_t(i)] = std::uint8_t(length >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        out[4 + std::size_t(i)] = std::uint8_t(length >> (8 * i));
     compress2(out.data() + 8, &packedSize, data, uLong(size), 1);
     out.resize(8 + packedSize);
     return out;
@@ -35,7 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) {
         return 0;
     }
-    const engine::LoadOptions quiet{.reportErrors = false};
+    // Lowered limits keep every run short under the sanitizers (dithering a
+    // background or converting a picture costs microseconds a pixel there); the
+    // code paths are the same as with the engine's own limits.
+    const engine::LoadOptions quiet{
+        .reportErrors = false, .maxImagePixels = 256 * 256, .maxDecodedImageBytes = 512 * 1024};
     std::vector<std::uint8_t> input;
     if (data[0] & 1) {
         input = wrap(data + 1, size - 1);

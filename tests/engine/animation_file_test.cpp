@@ -887,6 +887,20 @@ std::vector<RefusalCase> refusalCases() {
     cases.push_back(
         {"sprite beyond the limits", plainWith(chunk("SPRT", sprite)), LoadError::BadOrCorrupted});
 
+    // Each 8192 x 2048 sprite is 16 MiB of first frame from 26 bytes of file: five of
+    // them are more than a file of this size may decode to.
+    Bytes sprites;
+    for (int i = 0; i < 5; ++i) {
+        Bytes header;
+        put32(header, 0);
+        put16(header, 8192);
+        put16(header, 2048);
+        header.resize(18, 0);
+        append(sprites, chunk("SPRT", header));
+    }
+    cases.push_back({"sprites beyond what the file can stand for", plainWith(sprites),
+                     LoadError::BadOrCorrupted});
+
     Bytes script;
     put16(script, 0);
     put16(script, 10);
@@ -959,6 +973,50 @@ TEST(AnimationFileRefusal, EachIsReportedAndLeavesTheDocumentCleared) {
         EXPECT_TRUE(doc->fileList.empty());
         EXPECT_EQ(doc->backgroundKind, 0);
     }
+}
+
+TEST(AnimationFileRefusal, CallersMayLowerTheLimits) {
+    const LoadOptions small{
+        .reportErrors = false, .maxImagePixels = 100, .maxDecodedImageBytes = 1000};
+    const auto withPicture = [](int width, int height) {
+        auto doc = createDocument();
+        doc->stage.width = 10;
+        doc->stage.height = 10;
+        auto picture = createObject(doc.get(), std::uint32_t(ObjectTypeTag::BITM));
+        picture->width = std::uint16_t(width);
+        picture->height = std::uint16_t(height);
+        picture->data.assign(strideFor(std::size_t(width)) * std::size_t(height), 3);
+        doc->objects.push_back(std::move(picture));
+        return writePlainStream(*doc);
+    };
+    auto doc = createDocument();
+    EXPECT_EQ(loadAnimation(*doc, withPicture(10, 10), small), LoadError::None);
+    EXPECT_EQ(loadAnimation(*doc, withPicture(11, 10), small), LoadError::BadOrCorrupted);
+    EXPECT_EQ(loadAnimation(*doc, withPicture(11, 10)), LoadError::None);
+
+    // 41 pictures of 2 x 16 bytes each with its mask: more than 1000 bytes in all.
+    Bytes pictures = withPicture(4, 4);
+    const Bytes picture(pictures.begin() +
+                            std::ptrdiff_t(writePlainStream(*createDocument()).size()),
+                        pictures.end());
+    for (int i = 0; i < 40; ++i) {
+        append(pictures, picture);
+    }
+    EXPECT_EQ(loadAnimation(*doc, pictures, small), LoadError::BadOrCorrupted);
+
+    // The stage obeys the picture limit; so does the stage a background is built for.
+    auto stage = createDocument();
+    stage->stage.width = 11;
+    stage->stage.height = 10;
+    EXPECT_EQ(loadAnimation(*doc, writePlainStream(*stage), small), LoadError::BadOrCorrupted);
+    Bytes back = plainHeader();
+    Bytes body;
+    put16(body, 2);
+    append(body, {1, 2, 3, 4});
+    append(back, chunk("BACK", body)); // for the default 640 x 480 stage
+    auto fresh = createDocument();
+    EXPECT_EQ(loadAnimation(*fresh, back, small), LoadError::BadOrCorrupted);
+    EXPECT_TRUE(fresh->backgroundImage.empty());
 }
 
 TEST(AnimationFileRefusal, MessageTexts) {
