@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <new>
+#include <span>
 
 #include "core/compositor.h"
 #include "core/engine_document.h"
@@ -184,6 +185,18 @@ void PlaybackWindow::customEvent(QEvent* event) {
         return;
     }
     QWidget::customEvent(event);
+}
+
+bool setDesktopCaptureFromImage(engine::EngineDocument& document, const QImage& image) {
+    if (image.isNull()) {
+        return false;
+    }
+    // Format_BGR888 keeps each pixel as the bytes blue, green, red: the engine's order.
+    const QImage rows = image.convertToFormat(QImage::Format_BGR888);
+    const std::span<const std::uint8_t> bytes(rows.constBits(), std::size_t(rows.bytesPerLine()) *
+                                                                    std::size_t(rows.height()));
+    return setDesktopCapture(document, bytes, rows.width(), rows.height(),
+                             std::size_t(rows.bytesPerLine()));
 }
 
 void PlaybackWindow::handlePointerMove(int x, int y) {

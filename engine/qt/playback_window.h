@@ -72,4 +72,8 @@ private:
     QRegion m_dirty; // invalidated since the last paint
 };
 
+// Makes `image` (a picture of the desktop under the window) the document's screen
+// capture in the engine palette. False when it cannot be had.
+bool setDesktopCaptureFromImage(engine::EngineDocument& document, const QImage& image);
+
 } // namespace engine::qt

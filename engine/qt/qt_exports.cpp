@@ -8,7 +8,6 @@
 #include <QWidget>
 
 #include <optional>
-#include <vector>
 
 #include "core/engine_document.h"
 #include "core/media_state.h"
@@ -35,22 +34,9 @@ std::optional<std::pair<std::int32_t, std::int32_t>> pairOf(const int32_t* value
 void captureDesktop(EngineDocument& document, QScreen* screen, const Rect32& frame) {
     const QPixmap grab = screen->grabWindow(0, frame.left, frame.top, frame.right - frame.left,
                                             frame.bottom - frame.top);
-    if (grab.isNull()) {
-        return;
+    if (!grab.isNull()) {
+        qt::setDesktopCaptureFromImage(document, grab.toImage());
     }
-    const QImage image = grab.toImage().convertToFormat(QImage::Format_BGR888);
-    std::vector<std::uint8_t> rows(std::size_t(image.bytesPerLine()) * std::size_t(image.height()));
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* line = image.constScanLine(y);
-        std::copy(line, line + image.bytesPerLine(),
-                  rows.begin() + std::ptrdiff_t(y) * image.bytesPerLine());
-    }
-    // The engine wants blue, green, red: BGR888 stores red first, so swap.
-    for (std::size_t i = 0; i + 2 < rows.size(); i += 3) {
-        std::swap(rows[i], rows[i + 2]);
-    }
-    setDesktopCapture(document, rows, image.width(), image.height(),
-                      std::size_t(image.bytesPerLine()));
 }
 
 } // namespace

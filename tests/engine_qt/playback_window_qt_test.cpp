@@ -15,6 +15,7 @@
 #include "core/playback_clock.h"
 #include "engine_message_event.h"
 #include "host/sound_device.h"
+#include "playback_window.h"
 #include "zinga32.h"
 
 using namespace engine;
@@ -162,6 +163,28 @@ TEST_F(QtPlaybackWindow, GetBitmapOnlyWhilePaused) {
     EfxGetBitmap(document, pixels.data(), palette.data());
     EXPECT_EQ(pixels[0], 77);
     EXPECT_EQ(palette[77 * 4], document->playingPalette[77].red);
+}
+
+// The desktop picture a transparent stage plays over keeps its colours: a red top row
+// and a blue bottom row become engine palette entries of those colours, bottom row
+// first.
+TEST(QtDesktopCapture, ColoursAndRowOrderSurvive) {
+    QImage picture(5, 2, QImage::Format_RGB32);
+    picture.fill(QColor(255, 0, 0));
+    for (int x = 0; x < 5; ++x) {
+        picture.setPixelColor(x, 1, QColor(0, 0, 255));
+    }
+    EngineDocument* document = EfxCreate();
+    ASSERT_TRUE(qt::setDesktopCaptureFromImage(*document, picture));
+    ASSERT_EQ(document->screenCapture.size(), 8u * 2u); // stride 8, two rows
+    const auto& bottom = document->enginePalette[document->screenCapture[0]];
+    const auto& top = document->enginePalette[document->screenCapture[8]];
+    EXPECT_GT(bottom.blue, 200);
+    EXPECT_LT(bottom.red, 60);
+    EXPECT_GT(top.red, 200);
+    EXPECT_LT(top.blue, 60);
+    EXPECT_FALSE(qt::setDesktopCaptureFromImage(*document, QImage()));
+    EfxDestroy(document);
 }
 
 } // namespace
