@@ -12,7 +12,10 @@
 #include <post_office.h>
 
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace {
@@ -216,6 +219,135 @@ TEST_F(VimBackend, FailedSendIsShownAndReported) {
     EXPECT_EQ(Mail_SendMail(""), 3);
     EXPECT_EQ(texts(), std::vector<std::string>{"Unable to attach animation!\nError code = 4"});
     EXPECT_TRUE(inbox("Ann Lee").empty());
+}
+
+TEST_F(VimBackend, PrivateMailingListsAreKeptFromTheAddressBook) {
+    configure("Bob");
+    ASSERT_EQ(Mail_Create(), 0);
+    ASSERT_EQ(Mail_Logon(0), 0);
+    using mail_test::child;
+    auto node = [](QDialog& dialog, const char* name) {
+        auto* books = child<QTreeWidget>(dialog, "IDC_AddrBooks");
+        auto found = books->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.size() == 1 ? found[0] : nullptr;
+    };
+    auto rowNames = [](QDialog& dialog) {
+        QStringList names;
+        auto* rows = child<QTreeWidget>(dialog, "IDC_AddrBookEntities");
+        for (int i = 0; i < rows->topLevelItemCount(); ++i)
+            names << rows->topLevelItem(i)->text(0);
+        return names;
+    };
+
+    // A new list "Team" with Ann as its participant; then Ann is chosen from it.
+    dialogs.drive([&](QDialog& dialog) {
+        auto* books = child<QTreeWidget>(dialog, "IDC_AddrBooks");
+        auto* remove = child<QPushButton>(dialog, "IDC_DeleteRecipient");
+        EXPECT_EQ(books->currentItem()->text(0), "Directory");
+        EXPECT_FALSE(remove->isEnabled()); // a book node
+        EXPECT_EQ(rowNames(dialog), (QStringList{"Ann Lee", "Bob"}));
+
+        dialogs.drive([](QDialog& add) {
+            EXPECT_EQ(add.objectName(), "TIDD_VIMAddEntry");
+            EXPECT_EQ(add.windowTitle(), "Add New");
+            EXPECT_TRUE(child<QRadioButton>(add, "IDC_RBMailList")->isChecked());
+            EXPECT_FALSE(child<QRadioButton>(add, "IDC_RBParticipant")->isEnabled());
+            click(add, "OKButton");
+        });
+        click(dialog, "IDC_NewRecipient");
+        auto* editor = books->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->setText("Team");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents(); // the view closes its editor through a queued call
+        QTreeWidgetItem* team = node(dialog, "Team");
+        ASSERT_NE(team, nullptr);
+        EXPECT_EQ(team->parent()->text(0), "Private Mailing Lists");
+        EXPECT_EQ(books->currentItem(), team);
+        EXPECT_TRUE(remove->isEnabled());
+
+        dialogs.drive([](QDialog& add) {
+            EXPECT_TRUE(child<QRadioButton>(add, "IDC_RBParticipant")->isEnabled());
+            child<QRadioButton>(add, "IDC_RBParticipant")->setChecked(true);
+            click(add, "OKButton");
+        });
+        dialogs.drive([](QDialog& participants) {
+            EXPECT_EQ(participants.objectName(), "TIDD_VIMAddNewUser");
+            EXPECT_EQ(participants.windowTitle(), "Participants List");
+            auto* edit = child<QLineEdit>(participants, "IDC_Edit");
+            auto* add = child<QPushButton>(participants, "AddButton");
+            EXPECT_FALSE(add->isEnabled());
+            QTest::keyClicks(edit, "an");
+            EXPECT_EQ(edit->text(), "Ann Lee"); // completed, the rest selected
+            EXPECT_EQ(edit->selectedText(), "n Lee");
+            EXPECT_TRUE(add->isEnabled());
+            click(participants, "AddButton");
+            auto* added = child<QListWidget>(participants, "IDC_AddedNames");
+            ASSERT_EQ(added->count(), 1);
+            EXPECT_EQ(added->item(0)->text(), "Ann Lee");
+            click(participants, "DoneButton");
+        });
+        click(dialog, "IDC_NewRecipient");
+        EXPECT_EQ(rowNames(dialog), QStringList{"Ann Lee"});
+        click(dialog, "OKButton");
+    });
+    ASSERT_EQ(Mail_AddrBook(0), 0);
+    EXPECT_EQ(recipientName(), "Ann Lee");
+    Mail_Attachment(attachment.c_str());
+    Mail_SetTempName("team.zga");
+    ASSERT_EQ(Mail_SendMail(""), 0);
+    EXPECT_EQ(inbox("Ann Lee").size(), 1u);
+
+    // The participant and then the list are deleted again.
+    messages.clear();
+    dialogs.drive([&](QDialog& dialog) {
+        auto* books = child<QTreeWidget>(dialog, "IDC_AddrBooks");
+        QTreeWidgetItem* team = node(dialog, "Team");
+        ASSERT_NE(team, nullptr); // read back from the provider
+        books->setCurrentItem(team);
+        dialogs.drive([](QDialog& choice) {
+            EXPECT_EQ(choice.objectName(), "TIDD_VIMDeleteEntry");
+            EXPECT_EQ(choice.windowTitle(), "Delete");
+            child<QRadioButton>(choice, "IDC_RBParticipant")->setChecked(true);
+            click(choice, "OKButton");
+        });
+        click(dialog, "IDC_DeleteRecipient");
+        EXPECT_TRUE(rowNames(dialog).isEmpty());
+        click(dialog, "IDC_DeleteRecipient"); // no rows: the list itself
+        EXPECT_EQ(node(dialog, "Team"), nullptr);
+        click(dialog, "CancelButton");
+    });
+    EXPECT_EQ(Mail_AddrBook(0), 1);
+    ASSERT_EQ(messages.messages().size(), 2u);
+    EXPECT_EQ(messages.messages()[0].text,
+              "Are you sure you want to delete the\nmail list participant \"Ann Lee\"?");
+    EXPECT_EQ(messages.messages()[0].buttons, platform::buttons::kOK | platform::buttons::kCancel);
+    EXPECT_EQ(messages.messages()[1].text,
+              "Are you sure you want to delete the\nmailing list \"Team\"?");
+}
+
+TEST_F(VimBackend, MailingListThatCannotBeCreatedLeavesTheTree) {
+    configure("Bob");
+    ASSERT_EQ(Mail_Create(), 0);
+    ASSERT_EQ(Mail_Logon(0), 0);
+    dialogs.drive([&](QDialog& dialog) {
+        auto* books = mail_test::child<QTreeWidget>(dialog, "IDC_AddrBooks");
+        dialogs.drive([](QDialog& add) { click(add, "OKButton"); });
+        click(dialog, "IDC_NewRecipient");
+        auto* editor = books->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->setText("   "); // no name
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        QTreeWidgetItem* privateBook =
+            books->findItems("Private Mailing Lists", Qt::MatchExactly).value(0);
+        ASSERT_NE(privateBook, nullptr);
+        EXPECT_EQ(privateBook->childCount(), 0);
+        EXPECT_EQ(books->currentItem(), books->topLevelItem(0));
+        click(dialog, "CancelButton");
+    });
+    EXPECT_EQ(Mail_AddrBook(0), 1);
+    EXPECT_EQ(texts(), std::vector<std::string>{"Unable to create new mailing list!"});
 }
 
 } // namespace
