@@ -86,8 +86,8 @@ std::vector<Tune> tunes() {
          "G:1 | G:1 | G:1 | G:1 | C:1 | G:1 | A7:1 | D7:1 | "
          "G:1 | G:1 | G:1 | G:1 | C:1 | G:1 | D7:1 | G:1"},
 
-        {"merry_christmas", "We Wish You a Merry Christmas", 150, 3, 1, kCelesta, kPizzicato,
-         kAcousticBass, 12, Style::Waltz, false,
+        {"merry_christmas", "Merry Christmas", 150, 3, 1, kCelesta, kPizzicato, kAcousticBass, 12,
+         Style::Waltz, false,
          "D4:4 | " + wishVerse + "G4:2 D4:4 | " +
              "G4:4 G4 G4 | F#4:2 F#4:4 | G4:4 F#4 E4 | D4:2 A4:4 | "
              "B4:4 A4 G4 | D5:4 D4 D4:8 D4 | E4:4 A4 F#4 | G4:2 D4:4 | " +
@@ -117,12 +117,20 @@ std::vector<Tune> tunes() {
          Style::March, false,
          "C5:8t C5 C5 | C5:2 r:4 C5:8t C5 C5 | C5:2 r:4 C5:8t C5 C5 | "
          "E5:4 E5:8t E5 E5 E5:4 E5:8t E5 E5 | G5:4 G5:8t G5 G5 G5:4 r:4 | "
-         "C6:2 B5:4. F#5:8 | A5:4 G5 F5 D5 | C5:2 D5:4 G4:8. D5:16 | E5:4 r:4 r:8 C5 E5 G5 | "
-         "C6:2 B5:4. F#5:8 | A5:4 G5 F5 D5 | C5:2 E5:4 D5:8. E5:16 | D5:2 C5:2",
+         "C6:2 B5:4. F#5:8 | A5:4 G5 F5 D5 | C5:2~ D5:4 G4:8. D5:16 | E5:4 r:4 r:8 C5 E5 G5 | "
+         "C6:2 B5:4. F#5:8 | A5:4 G5 F5 D5 | C5:2~ E5:4 D5:8. E5:16 | D5:2 C5:2",
          "-:4 | -:1 | -:1 | C:1 | C:1 | "
          "F#m7b5/A:2 B7:2 | B7:4 Em:4 Dm/A:2 | C/G:2 G7:2 | C:1 | "
          "F#m7b5/A:2 B7:2 | B7:4 Em:4 Dm/A:2 | C/G:2 G7:2 | G7:2 C:2"},
     };
+}
+
+// Whether `key` belongs to the major scale with `sharps` sharps (negative: flats).
+bool inKey(int sharps, int key) {
+    const int tonic = ((sharps * 7) % 12 + 12) % 12;
+    const int degree = ((key - tonic) % 12 + 12) % 12;
+    return degree == 0 || degree == 2 || degree == 4 || degree == 5 || degree == 7 || degree == 9 ||
+           degree == 11;
 }
 
 // The key of pitch class `pc` within [low, low + 11].
@@ -244,7 +252,21 @@ AudioClip build(const Tune& tune) {
         const bool last = i + 1 == melody.size();
         const std::uint32_t length = last ? n.length : n.length - std::min(n.length / 4, 40u);
         const bool downbeat = (n.start + bar - pickup) % bar == 0;
-        lead.note(kMelodyChannel, n.start, length, n.key + tune.melodyShift, downbeat ? 104 : 94);
+        const int key = n.key + tune.melodyShift;
+        if (n.trill) {
+            // Main note and the next one up in the key, in thirty-second notes, closing on
+            // the main note for the last quarter of its length.
+            const std::uint32_t step = kDivision / 8;
+            const int upper = key + (inKey(tune.keySharps, key + 1) ? 1 : 2);
+            std::uint32_t t = n.start;
+            for (int stroke = 0; t + step <= n.start + n.length * 3 / 4; ++stroke, t += step) {
+                lead.note(kMelodyChannel, t, step - 10, stroke % 2 ? upper : key,
+                          stroke == 0 ? 104 : 84);
+            }
+            lead.note(kMelodyChannel, t, n.start + length - t, key, 84);
+            continue;
+        }
+        lead.note(kMelodyChannel, n.start, length, key, downbeat ? 104 : 94);
     }
     arrange(tune, chords, pickup, harmony, bass);
 

@@ -89,6 +89,10 @@ std::vector<Note> parseMelody(std::string_view text, std::uint32_t barTicks) {
     std::vector<Note> notes;
     std::uint32_t duration = kDivision;
     walk(text, barTicks, [&](std::string_view token, std::uint32_t now) {
+        const bool trill = token.size() > 1 && token.back() == '~';
+        if (trill) {
+            token.remove_suffix(1);
+        }
         std::size_t pos = 0;
         int key = -1;
         if (token[0] == 'r') {
@@ -112,7 +116,10 @@ std::vector<Note> parseMelody(std::string_view text, std::uint32_t barTicks) {
             }
             duration = readDuration(token, pos + 1);
         }
-        notes.push_back({now, duration, key});
+        if (trill && key < 0) {
+            fail("a rest cannot be trilled", token);
+        }
+        notes.push_back({now, duration, key, trill});
         return duration;
     });
     return notes;

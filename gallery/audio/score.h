@@ -7,7 +7,8 @@
 // "F#4:8." or "Bb4:16"; "r" is a rest. Pitch letters are upper case, "#" raises and "b"
 // lowers, the octave number follows the usual convention (C4 is middle C, key 60).
 // Durations: 1 whole, 2 half, 4 quarter, 8 eighth, 16 sixteenth; "." adds a half, "t" makes
-// a triplet (two thirds). A note without a duration keeps the previous one.
+// a triplet (two thirds). A note without a duration keeps the previous one. A final "~"
+// asks for a trill on the note.
 //
 // Chords: symbols with durations, such as "C:2", "G7:4", "F#m7b5/A:2." or "-:4" for
 // silence. Qualities: major (none), "m", "7", "m7", "maj7", "m7b5", "dim"; "/X" names the
@@ -28,6 +29,7 @@ constexpr std::uint32_t kDivision = 480; // ticks per quarter note
 struct Note {
     std::uint32_t start = 0, length = 0; // ticks
     int key = -1;                        // MIDI key, -1 for a rest
+    bool trill = false;
 };
 
 struct Chord {

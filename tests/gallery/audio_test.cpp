@@ -503,7 +503,7 @@ TEST(MidiWriter, RepeatedNoteIsReleasedBeforeItIsStruckAgain) {
 TEST(Score, ReadsPitchesAndDurations) {
     const std::uint32_t bar = 4 * 480;
     const auto notes =
-        gallery::score::parseMelody("C4:8. Bb4:16 F#3:4 r A4 | E5:8t E5 E5 C0:2.", bar);
+        gallery::score::parseMelody("C4:8. Bb4:16 F#3:4 r A4~ | E5:8t E5 E5 C0:2.", bar);
     const std::vector<std::pair<int, std::uint32_t>> expected = {{60, 360}, {70, 120}, {54, 480},
                                                                  {-1, 480}, {69, 480}, {76, 160},
                                                                  {76, 160}, {76, 160}, {12, 1440}};
@@ -513,6 +513,7 @@ TEST(Score, ReadsPitchesAndDurations) {
         EXPECT_EQ(notes[i].key, expected[i].first) << i;
         EXPECT_EQ(notes[i].length, expected[i].second) << i;
         EXPECT_EQ(notes[i].start, start) << i;
+        EXPECT_EQ(notes[i].trill, i == 4) << i;
         start += notes[i].length;
     }
 }
@@ -541,6 +542,7 @@ TEST(Score, RefusesMistakes) {
         "C4:2. | C4:2. C4:4 |", // a bar too long
         "C4:2 C4:2",            // a note across the bar line
         "C4:4 | |",             // an empty bar
+        "r:4~",                 // a trilled rest
     };
     for (const char* text : melodies) {
         EXPECT_THROW(gallery::score::parseMelody(text, bar), std::invalid_argument) << text;
