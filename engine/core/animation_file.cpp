@@ -242,6 +242,10 @@ void parsePlainStream(EngineDocument& doc, std::span<const std::uint8_t> plain,
         position = ctx.position;
     }
     checkIndices(doc);
+    // The stage the document ends with, read or kept from the caller's document.
+    if (!stageFits(doc.stage, options.maxImagePixels)) {
+        refuse();
+    }
     if (background) {
         buildBackground(doc, options.maxImagePixels);
     }

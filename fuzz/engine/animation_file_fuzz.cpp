@@ -47,7 +47,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         input.assign(data + 1, data + size);
     }
-    auto document = engine::createDocument();
+    // Loading keeps the stage of the document it fills when the file has none: start
+    // from one within the lowered limits.
+    const auto smallStage = [] {
+        auto document = engine::createDocument();
+        document->stage.width = 64;
+        document->stage.height = 48;
+        return document;
+    };
+    auto document = smallStage();
     if (engine::loadAnimation(*document, input, quiet) != engine::LoadError::None) {
         if (!document->objects.empty() || !document->scripts.empty()) {
             std::abort(); // a refused file must leave the document cleared
@@ -55,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::vector<std::uint8_t> saved = engine::saveAnimation(*document);
-    auto again = engine::createDocument();
+    auto again = smallStage();
     if (engine::loadAnimation(*again, saved, quiet) != engine::LoadError::None ||
         again->objects.size() != document->objects.size() ||
         again->actions.size() != document->actions.size() ||
