@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 
 #include <bit>
+#include <cstdlib>
 #include <new>
 
 namespace player {
@@ -37,7 +38,9 @@ std::uint8_t channel(unsigned long pixel, unsigned long mask) {
 std::optional<DesktopPicture> captureDesktop(const engine::Rect32& area) {
     const std::int32_t width = area.right - area.left;
     const std::int32_t height = area.bottom - area.top;
-    if (width <= 0 || height <= 0) {
+    // Under Wayland an X11 program sees only other X11 programs, not the desktop.
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (width <= 0 || height <= 0 || (wayland && *wayland)) {
         return std::nullopt;
     }
     Display* display = XOpenDisplay(nullptr);

@@ -18,10 +18,10 @@ struct DesktopPicture {
 };
 
 // Reads the screen area `area` (screen pixels) as it is now, before the player's
-// window covers it. Only an X11 display lets a program read the desktop; elsewhere,
-// on an area that is not wholly on the screen, or on a display whose pixels are not
-// plain red, green and blue, the answer is nothing and the stage shows its own
-// background.
+// window covers it. Only an X11 desktop lets a program read it. Under Wayland (even
+// through its X11 server), for an area not wholly on the screen, or on a display whose
+// pixels are not plain red, green and blue, the answer is nothing and the stage shows
+// its own background.
 std::optional<DesktopPicture> captureDesktop(const engine::Rect32& area);
 
 } // namespace player

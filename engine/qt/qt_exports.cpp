@@ -70,8 +70,10 @@ int32_t EfxOpenPlaybackWindow(EngineDocument* document, void* ownerWindow, const
     if (const auto s = pairOf(size)) {
         extent = WindowSize{s->first, s->second};
     }
-    // Only X11 lets a program read the desktop under its window.
-    const bool canCapture = QGuiApplication::platformName() == "xcb";
+    // Only an X11 desktop lets a program read what lies under its window; under
+    // Wayland even its X11 server shows no other program.
+    const bool canCapture =
+        QGuiApplication::platformName() == "xcb" && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     const auto placement = planPlaybackWindow(*document, {screenSize.width(), screenSize.height()},
                                               where, extent, canCapture);
     if (!(document->stage.flags & stage_flags::kOwnBackground)) {
