@@ -89,12 +89,18 @@ std::unique_ptr<PictureDecoder> makeDecoder(PictureFormat format, BufferedReader
 }
 
 ImportStatus decodeInto(PictureFormat format, ByteSource& source,
-                        const engine::EngineDocument* document, DecodedPicture& out) {
+                        const engine::EngineDocument* document, DecodedPicture& out,
+                        std::uint64_t maxPixels) {
     BufferedReader reader(source);
     std::unique_ptr<PictureDecoder> decoder = makeDecoder(format, reader);
     PictureInfo info;
     if (ImportStatus status = decoder->readHeader(info); !status.ok()) {
         return status;
+    }
+    if (std::uint64_t(info.width) * info.height > maxPixels) {
+        return fail(ImportError::TooLarge, std::to_string(info.width) + " x " +
+                                               std::to_string(info.height) +
+                                               " pixels is larger than the limit given");
     }
     DecodedPicture picture;
     picture.width = info.width;
@@ -173,9 +179,12 @@ std::optional<PictureFormat> pictureFormatForPath(std::string_view path) {
 }
 
 ImportStatus decodePicture(PictureFormat format, ByteSource& source,
-                           const engine::EngineDocument* document, DecodedPicture& out) {
+                           const engine::EngineDocument* document, DecodedPicture& out,
+                           std::uint64_t maxPixels) {
+    static_assert(kMaxPicturePixels == std::uint64_t(64) << 20,
+                  "decodePicture's default limit is the import limit");
     try {
-        return decodeInto(format, source, document, out);
+        return decodeInto(format, source, document, out, maxPixels);
     } catch (const std::bad_alloc&) {
         return fail(ImportError::OutOfMemory, "out of memory");
     }

@@ -34,8 +34,13 @@ struct DecodedPicture {
 
 // Decodes a picture and converts it, row by row as the rows are decoded, to the
 // palette of `document` (built-in palette 0 when it is null) with error diffusion.
+// `maxPixels` may lower the import limit on width x height (never raise it): the
+// fuzz targets use a small one, because a few hundred bytes of JPEG or TIFF can
+// legitimately describe a picture of the full 64 Mi pixels, which takes seconds to
+// convert under the sanitizers.
 ImportStatus decodePicture(PictureFormat format, ByteSource& source,
-                           const engine::EngineDocument* document, DecodedPicture& out);
+                           const engine::EngineDocument* document, DecodedPicture& out,
+                           std::uint64_t maxPixels = std::uint64_t(64) << 20);
 
 // A finished import: the new object's index, or -1 with the reason.
 struct ImportOutcome {
