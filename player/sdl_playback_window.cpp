@@ -1,5 +1,6 @@
 #include "sdl_playback_window.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <new>
@@ -190,18 +191,28 @@ bool SdlPlaybackWindow::saveScreenshot(const std::string& path) const {
     if (m_argb.empty()) {
         return false;
     }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    // A picture we start is removed again when it cannot be finished; a file that was
+    // there before (or a device) is only written to.
+    bool created = true;
+    std::FILE* file = std::fopen(path.c_str(), "wbx");
+    if (!file && errno == EEXIST) {
+        created = false;
+        file = std::fopen(path.c_str(), "wb");
+    }
     if (!file) {
         return false;
     }
-    std::fprintf(file, "P6\n%d %d\n255\n", m_frame.width, m_frame.height);
-    bool ok = true;
+    bool ok = std::fprintf(file, "P6\n%d %d\n255\n", m_frame.width, m_frame.height) > 0;
     for (std::uint32_t pixel : m_argb) {
         const unsigned char rgb[3] = {std::uint8_t(pixel >> 16), std::uint8_t(pixel >> 8),
                                       std::uint8_t(pixel)};
         ok = ok && std::fwrite(rgb, 1, 3, file) == 3;
     }
-    return std::fclose(file) == 0 && ok;
+    ok = std::fclose(file) == 0 && ok;
+    if (!ok && created) {
+        std::remove(path.c_str());
+    }
+    return ok;
 }
 
 void* SdlPlaybackWindow::createChild(void*, std::int32_t width, std::int32_t height) {

@@ -55,7 +55,8 @@ public:
 
     // Composes and shows the current frame.
     void paint();
-    // Writes the last frame shown as a binary PPM; false on failure.
+    // Writes the last frame shown as a binary PPM; false on failure (a file it made is
+    // removed again).
     bool saveScreenshot(const std::string& path) const;
 
     // engine::host::WindowHost
