@@ -305,13 +305,16 @@ private:
     int m_layer = 60;
 };
 
-// An item that grows into place over `growFrames`, then stays.
+// An item that grows into place over `growFrames` to `percent` of its size, then stays.
 ItemEntry growingItem(DemoBuilder& demo, const char* folder, const std::string& name, int start,
-                      int growFrames, int x, int y) {
+                      int growFrames, int x, int y, int percent = 100) {
     ItemEntry item = demo.add(folder, name);
     demo.place(item, start, growFrames, x, y);
-    demo.addAction(item.scriptStart, scaleAction(10, 100));
-    demo.segment(item, start + growFrames, demo.frames(), x, y);
+    demo.addAction(item.scriptStart, scaleAction(10, percent));
+    const int rest = demo.segment(item, start + growFrames, demo.frames(), x, y);
+    if (percent != 100) {
+        demo.addAction(rest, scaleAction(percent, percent));
+    }
     return item;
 }
 
@@ -340,11 +343,11 @@ void birthday(DemoBuilder& demo) {
                    risingPath(700, 25));
     travellingItem(demo, category::kCharacter, "Balloon", 35, 70, 470, 560, risingPath(640, -30));
     // Fireworks popping in the sky.
-    still(demo, category::kCharacter, "Fireworks", 20, 120, 130);
-    still(demo, category::kCharacter, "Fireworks", 30, 520, 120);
+    still(demo, category::kCharacter, "Fireworks", 20, 100, 90);
+    still(demo, category::kCharacter, "Fireworks", 30, 540, 95);
     still(demo, category::kCharacter, "Confetti", 0, 320, 90);
     // The cake grows in the middle, friends bounce in beside it.
-    growingItem(demo, category::kCharacter, "Birthday Cake", 0, 15, 320, 345);
+    growingItem(demo, category::kCharacter, "Birthday Cake", 0, 15, 320, 340, 150);
     ItemEntry gift = demo.add(category::kCharacter, "Gift");
     demo.place(gift, 10, n - 10, 190, 380);
     demo.applyGalleryEffect(gift, "Bounce");
@@ -402,7 +405,7 @@ void thankYou(DemoBuilder& demo) {
     still(demo, category::kCharacter, "Twinkles", 18, 520, 230);
     travellingItem(demo, category::kCharacter, "Butterfly", 0, n, 140, 300, flutterPath(80, 60));
     travellingItem(demo, category::kCharacter, "Butterfly", 20, n, 500, 330, flutterPath(-70, 50));
-    growingItem(demo, category::kCharacter, "Bouquet", 0, 15, 320, 360);
+    growingItem(demo, category::kCharacter, "Bouquet", 0, 15, 320, 350, 140);
     still(demo, category::kCharacter, "Sunflower", 12, 170, 400);
     still(demo, category::kCharacter, "Rose", 16, 470, 400);
     still(demo, category::kCharacter, "Beating Heart", 24, 80, 390);
