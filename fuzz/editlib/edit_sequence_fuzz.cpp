@@ -81,8 +81,8 @@ void step(EngineDocument* doc, EngineDocument* other, Input& in) {
     }
     case 3: EfxCreateObjectGroup(doc, in.byte() % 5, in.value(), in.value()); break;
     case 4: {
-        const std::uint8_t pixels[16] = {255, 255, 1, 2, 255, 3, 4, 255,
-                                         255, 255, 255, 255, 7, 7, 7, 255};
+        const std::uint8_t pixels[16] = {255, 255, 1,   2,   255, 3, 4, 255,
+                                         255, 255, 255, 255, 7,   7, 7, 255};
         EfxCreateObjectBitmap(doc, 1 + in.byte() % 4, 1 + in.byte() % 4, pixels);
         break;
     }
