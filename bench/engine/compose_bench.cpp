@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "core/animation_file.h"
@@ -56,7 +57,8 @@ std::unique_ptr<EngineDocument> busyDocument() {
     d->backgroundImage.resize(640 * 480);
     for (int y = 0; y < 480; ++y) {
         for (int x = 0; x < 640; ++x) {
-            d->backgroundImage[std::size_t(y) * 640 + std::size_t(x)] = std::uint8_t(10 + (x / 8 + y / 8) % 200);
+            d->backgroundImage[std::size_t(y) * 640 + std::size_t(x)] =
+                std::uint8_t(10 + (x / 8 + y / 8) % 200);
         }
     }
     d->backgroundKind = 4;
@@ -123,7 +125,8 @@ void BM_ComposeBusyFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(frame.pixels.data());
         benchmark::ClobberMemory();
     }
-    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["frames/s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ComposeBusyFrame)->Unit(benchmark::kMillisecond);
 
@@ -139,7 +142,8 @@ void BM_CopyFrameBuffer(benchmark::State& state) {
         benchmark::DoNotOptimize(target.pixels.data());
         benchmark::ClobberMemory();
     }
-    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["frames/s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CopyFrameBuffer)->Unit(benchmark::kMicrosecond);
 
@@ -151,7 +155,8 @@ std::string toolPath() {
         return {};
     }
     self[n] = 0;
-    const auto tool = std::filesystem::path(self).parent_path().parent_path() / "tools" / "zinga-tool";
+    const auto tool =
+        std::filesystem::path(self).parent_path().parent_path() / "tools" / "zinga-tool";
     return std::filesystem::exists(tool) ? tool.string() : std::string();
 }
 
@@ -198,12 +203,22 @@ void BM_ExportGif300Frames(benchmark::State& state) {
         return;
     }
     const std::string command = tool + " export " + file + " " + gif + " >/dev/null";
+    // The export runs in a child process: its own processor time is reported beside
+    // the wall time, which a busy machine inflates.
+    const auto childSeconds = [] {
+        rusage usage{};
+        ::getrusage(RUSAGE_CHILDREN, &usage);
+        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    };
+    const double before = childSeconds();
     for (auto _ : state) {
         if (std::system(command.c_str()) != 0) {
             state.SkipWithError("export failed");
             break;
         }
     }
+    state.counters["export_cpu_s"] = childSeconds() - before;
     std::error_code ignored;
     state.counters["MB"] = double(std::filesystem::file_size(gif, ignored)) / 1e6;
     std::filesystem::remove_all(folder, ignored);
