@@ -251,6 +251,11 @@ void expectSameObject(const EngineObject& a, const EngineObject& b) {
     EXPECT_EQ(a.textOriginX, b.textOriginX);
     EXPECT_EQ(a.textOriginY, b.textOriginY);
     EXPECT_EQ(a.alignment, b.alignment);
+    EXPECT_EQ(a.paletteObject, b.paletteObject);
+    EXPECT_EQ(a.faceName, b.faceName);
+    if (a.type == std::uint32_t(ObjectTypeTag::TEXT)) {
+        EXPECT_EQ(a.pointSize, b.pointSize);
+    }
     EXPECT_EQ(a.text, b.text);
     EXPECT_EQ(a.font.height, b.font.height);
     EXPECT_EQ(a.font.italic, b.font.italic);
@@ -289,7 +294,10 @@ void expectSameAction(const EngineAction& a, const EngineAction& b) {
     EXPECT_EQ(a.rotateEnd, b.rotateEnd);
     EXPECT_EQ(a.scaleStart, b.scaleStart);
     EXPECT_EQ(a.scaleEnd, b.scaleEnd);
+    EXPECT_EQ(a.labelByte, b.labelByte);
     EXPECT_EQ(a.stretchStartWidth, b.stretchStartWidth);
+    EXPECT_EQ(a.stretchStartHeight, b.stretchStartHeight);
+    EXPECT_EQ(a.stretchEndWidth, b.stretchEndWidth);
     EXPECT_EQ(a.stretchEndHeight, b.stretchEndHeight);
     EXPECT_EQ(a.layer, b.layer);
     EXPECT_EQ(a.penColour, b.penColour);
@@ -303,15 +311,23 @@ void expectSameAction(const EngineAction& a, const EngineAction& b) {
     EXPECT_EQ(a.paletteLast, b.paletteLast);
     EXPECT_EQ(a.palettePeriod, b.palettePeriod);
     EXPECT_EQ(a.volumeStart, b.volumeStart);
+    EXPECT_EQ(a.volumeEnd, b.volumeEnd);
+    EXPECT_EQ(a.balanceStart, b.balanceStart);
     EXPECT_EQ(a.balanceEnd, b.balanceEnd);
+    EXPECT_EQ(a.conditions, b.conditions);
     EXPECT_EQ(a.loopRepeatCount, b.loopRepeatCount);
     EXPECT_EQ(a.linkLeft, b.linkLeft);
+    EXPECT_EQ(a.linkTop, b.linkTop);
+    EXPECT_EQ(a.linkRight, b.linkRight);
     EXPECT_EQ(a.linkBottom, b.linkBottom);
     EXPECT_EQ(a.linkKind, b.linkKind);
     EXPECT_EQ(a.linkTarget, b.linkTarget);
     EXPECT_EQ(a.linkText, b.linkText);
     EXPECT_EQ(a.tempo, b.tempo);
     EXPECT_EQ(a.testInvert, b.testInvert);
+    EXPECT_EQ(a.testLeft, b.testLeft);
+    EXPECT_EQ(a.testTop, b.testTop);
+    EXPECT_EQ(a.testRight, b.testRight);
     EXPECT_EQ(a.testBottom, b.testBottom);
     EXPECT_EQ(a.transitionKind, b.transitionKind);
     EXPECT_EQ(a.transitionSteps, b.transitionSteps);
