@@ -39,7 +39,8 @@ namespace detail {
 
 // Splits into lines (LF or CR LF). Fails on a NUL byte or an over-long line, which a
 // text file of ours never holds.
-inline std::optional<std::vector<std::string_view>> splitLines(std::span<const std::uint8_t> bytes) {
+inline std::optional<std::vector<std::string_view>>
+splitLines(std::span<const std::uint8_t> bytes) {
     if (bytes.size() > kMaxProfileFileSize)
         return std::nullopt;
     std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -119,15 +120,18 @@ inline std::optional<Account> parseAccount(std::span<const std::uint8_t> bytes) 
 }
 
 inline std::string serializeAccount(const Account& account) {
+    // Line breaks and other control characters would split or end a line; a tab
+    // inside a value is read back as it stands, so it is kept.
     auto clean = [](const std::string& s) {
         std::string out;
         for (char c : s)
-            if (static_cast<unsigned char>(c) >= 0x20)
+            if (static_cast<unsigned char>(c) >= 0x20 || c == '\t')
                 out += c;
         return out;
     };
     return "# Mail account of the Zinga Simple MAPI provider. The password is never stored.\n"
-           "SmtpUrl=" + clean(account.smtpUrl) + "\nUser=" + clean(account.user) +
+           "SmtpUrl=" +
+           clean(account.smtpUrl) + "\nUser=" + clean(account.user) +
            "\nFrom=" + clean(account.from) + "\n";
 }
 
@@ -168,6 +172,10 @@ inline std::string serializeContacts(const std::vector<Contact>& contacts) {
                 address += ch;
         if (address.empty())
             continue;
+        // Only a "#" in the first column starts a comment, and names are read trimmed:
+        // a space keeps a name that begins with "#" a contact.
+        if (!name.empty() && name.front() == '#')
+            name.insert(name.begin(), ' ');
         out += name + "\t" + address + "\n";
     }
     return out;

@@ -111,10 +111,16 @@ TEST(MapiProfile, AccountAndContactsFiles) {
     for (const Case& c : contacts)
         EXPECT_EQ(zmapi::parseContacts(bytesOf(c.text)).has_value(), c.ok) << c.text;
     std::vector<zmapi::Contact> list = {
-        {"Bob", "bob@x.y"}, {"Bob", "bob2@x.y"}, {"Ann", "ann@x.y"}};
+        {"Bob", "bob@x.y"}, {"Bob", "bob2@x.y"}, {"Ann", "ann@x.y"}, {"#1 fan", "fan@x.y"}};
     auto parsed = zmapi::parseContacts(bytesOf(zmapi::serializeContacts(list)));
     ASSERT_TRUE(parsed);
-    EXPECT_EQ(parsed->size(), 3u);
+    ASSERT_EQ(parsed->size(), 4u);
+    EXPECT_EQ((*parsed)[3].name, "#1 fan"); // not taken for a comment
+    // A tab inside a value survives a save.
+    zmapi::Account tabbed{"smtp://a:25", "first\tlast", "x@y.z"};
+    auto tabbedAgain = zmapi::parseAccount(bytesOf(zmapi::serializeAccount(tabbed)));
+    ASSERT_TRUE(tabbedAgain);
+    EXPECT_EQ(tabbedAgain->user, "first\tlast");
     bool ambiguous = false;
     EXPECT_EQ(zmapi::findContact(list, "bob", &ambiguous), nullptr);
     EXPECT_TRUE(ambiguous);
