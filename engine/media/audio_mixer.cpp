@@ -170,7 +170,8 @@ std::vector<std::int16_t> AudioMixer::convert(const host::PcmFormat& format,
         for (unsigned c = 0; c < 2; ++c) {
             const std::int32_t a = sampleAt(frame, c);
             const std::int32_t b = sampleAt(next, c);
-            out[std::size_t(i) * 2 + c] = std::int16_t(a + (((b - a) * fraction) >> 16));
+            out[std::size_t(i) * 2 + c] =
+                std::int16_t(a + ((std::int64_t(b - a) * fraction) >> 16));
         }
     }
     return out;

@@ -85,6 +85,15 @@ TEST(AudioMixerConvert, ConvertsEachFormatToStereo16) {
     const std::vector<std::uint8_t> ramp = {0x80, 0x90};
     EXPECT_EQ(media::AudioMixer::convert(kMono8, ramp, 22050),
               (std::vector<std::int16_t>{0, 0, 0x0800, 0x0800, 0x1000, 0x1000, 0x1000, 0x1000}));
+    // Between the lowest and the highest sample, at a third and two thirds of the
+    // way (the step spans the whole 16-bit range).
+    const std::vector<std::uint8_t> leap = {0x00, 0xFF};
+    const auto tripled = media::AudioMixer::convert(kMono8, leap, 33075);
+    ASSERT_EQ(tripled.size(), 12u);
+    EXPECT_EQ(tripled[0], -32768);
+    EXPECT_EQ(tripled[2], -32768 + ((65280 * 21845) >> 16));
+    EXPECT_EQ(tripled[4], -32768 + (std::int64_t(65280) * 43690 >> 16));
+    EXPECT_EQ(tripled[6], 0x7F00);
 }
 
 TEST(AudioMixerConvert, RefusesFormatsItCannotPlay) {
