@@ -62,6 +62,11 @@ bool stageFits(const StageHeader& stage, std::size_t maxPixels) {
 void readStage(EngineDocument& doc, SerializeContext& ctx) {
     const auto header = ctx.take(StageHeader::kSize);
     if (header.size() < StageHeader::kSize) {
+        // The stream ends inside the header: the bytes that came replace the header's
+        // first bytes; nothing else happens (the stage is checked once all is read).
+        auto bytes = doc.stage.toBytes();
+        std::copy(header.begin(), header.end(), bytes.begin());
+        doc.stage = StageHeader::fromBytes(bytes);
         return;
     }
     doc.stage = StageHeader::fromBytes(header.first<StageHeader::kSize>());

@@ -369,8 +369,7 @@ Bytes inflateAll(std::span<const std::uint8_t> packed, std::size_t size) {
 }
 
 Bytes wrap(const Bytes& plain, std::uint32_t length) {
-    Bytes out;
-    putTag(out, "CEFX");
+    Bytes out = {'C', 'E', 'F', 'X'};
     put32(out, length);
     uLongf size = compressBound(uLong(plain.size()));
     Bytes packed(size);
@@ -795,6 +794,25 @@ TEST(AnimationFileRead, ShortChunkAtTheEndKeepsWhatWasRead) {
     EXPECT_EQ(doc->objects[0]->shapeKind, 2);
     EXPECT_EQ(doc->objects[0]->shapeWidth, 55);
     EXPECT_EQ(doc->objects[0]->shapeHeight, 100); // default kept
+
+    // A stage header cut off after its size: version, flags and size come from the
+    // file, the rest stays as it was.
+    Bytes stagePlain = plainHeader();
+    Bytes stage;
+    put16(stage, 2);
+    put16(stage, 0x4007);
+    put16(stage, 320);
+    put16(stage, 200);
+    append(stagePlain, chunk("STAG", stage, 8 + 18 + 1));
+    auto staged = createDocument();
+    staged->stage.frameDuration = 5;
+    ASSERT_EQ(loadAnimation(*staged, stagePlain), LoadError::None);
+    EXPECT_EQ(staged->stage.version, 2);
+    EXPECT_EQ(staged->stage.flags, 0x4007);
+    EXPECT_EQ(staged->stage.width, 320);
+    EXPECT_EQ(staged->stage.height, 200);
+    EXPECT_EQ(staged->stage.frameDuration, 5);
+    EXPECT_EQ(staged->stage.reserved1, 0xFFFFFFFFu);
 }
 
 TEST(AnimationFileRead, RecipientsStopWhenTheBodyEnds) {
