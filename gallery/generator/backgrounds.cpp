@@ -319,7 +319,7 @@ std::vector<std::string> writeBackgrounds(const GalleryContext& context) {
     std::vector<std::string> names;
     for (const Background& b : kBackgrounds) {
         const RgbaImage picture = b.draw();
-        const auto item = backgroundItem(b.name, ditheredToPalette(picture));
+        const auto item = backgroundItem(b.name, orderedToPalette(picture));
         writeGalleryItem(context.root, category::kBackground, b.name, *item, picture);
         names.emplace_back(b.name);
     }

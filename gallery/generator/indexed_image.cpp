@@ -1,6 +1,8 @@
 #include "indexed_image.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 
 #include "core/palette.h"
@@ -75,6 +77,27 @@ IndexedImage ditheredToPalette(const RgbaImage& image) {
         }
     }
     return out;
+}
+
+IndexedImage orderedToPalette(const RgbaImage& image) {
+    static constexpr int kBayer[8][8] = {
+        {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+        {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+        {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+        {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
+    constexpr float kStep = 51; // between levels of the palette's colour cube
+    RgbaImage shifted(image.width(), image.height());
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const Rgba& p = image.at(x, y);
+            const float offset = (float(kBayer[y % 8][x % 8]) + 0.5f) / 64 - 0.5f;
+            const auto shift = [&](std::uint8_t c) {
+                return std::uint8_t(std::clamp(int(std::lround(c + offset * kStep)), 0, 255));
+            };
+            shifted.at(x, y) = {shift(p.r), shift(p.g), shift(p.b), p.a};
+        }
+    }
+    return nearestToPalette(shifted);
 }
 
 IndexedImage nearestToPalette(const RgbaImage& image) {

@@ -30,6 +30,9 @@ constexpr std::uint8_t kTransparentIndex = 255;
 
 // Floyd-Steinberg dithering (the engine's quantizer) for shaded pictures.
 IndexedImage ditheredToPalette(const RgbaImage& image);
+// Ordered (8 x 8 Bayer) dithering for large smooth pictures: as smooth to the eye as
+// error diffusion, but its regular pattern packs far smaller in files and GIFs.
+IndexedImage orderedToPalette(const RgbaImage& image);
 // Nearest entry per pixel, for flat-coloured drawings and sprite frames (stable from
 // frame to frame, so deltas stay small).
 IndexedImage nearestToPalette(const RgbaImage& image);
