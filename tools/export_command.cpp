@@ -6,6 +6,10 @@
 // (the first frame is the whole stage, a complete still for mail programs that show
 // only that), delays from the frame durations including tempo changes, and the
 // looping extension when the stage loops.
+//
+// When a screen transition reveals the first picture strip by strip, that picture is
+// not a good still: the whole first frame is then written before it as a frame of
+// its own with a delay of 0, and the wipe follows from the stage's background.
 
 #include <cstdio>
 #include <cstring>
@@ -27,7 +31,8 @@ using engine::FrameBuffer;
 using engine::Palette;
 
 int usage(const char* detail) {
-    std::fprintf(stderr, "zinga-tool export: %s\nusage: zinga-tool export FILE OUT.gif [--size WxH]\n",
+    std::fprintf(stderr,
+                 "zinga-tool export: %s\nusage: zinga-tool export FILE OUT.gif [--size WxH]\n",
                  detail);
     return 2;
 }
@@ -61,7 +66,9 @@ void buildColourMap(const Palette& palette, const Palette& global, std::uint8_t 
 
 // Hundredths of a second at `thirtieths` from the start, rounded, so that the delays
 // add up to the true running time (1/30 s frames get 3, 3, 4, 3, 3, 4 ...).
-long long hundredthsAt(long long thirtieths) { return (thirtieths * 100 + 15) / 30; }
+long long hundredthsAt(long long thirtieths) {
+    return (thirtieths * 100 + 15) / 30;
+}
 
 class GifEncoder {
 public:
@@ -118,8 +125,8 @@ public:
             return false;
         }
         for (int y = top; y < top + h; ++y) {
-            auto* row = const_cast<GifPixelType*>(pixels.data() + std::size_t(y) * std::size_t(m_width) +
-                                                  std::size_t(left));
+            auto* row = const_cast<GifPixelType*>(
+                pixels.data() + std::size_t(y) * std::size_t(m_width) + std::size_t(left));
             if (EGifPutLine(m_gif, row, w) != GIF_OK) {
                 return false;
             }
@@ -146,6 +153,7 @@ int runExport(std::span<const std::string_view> args) {
     std::string file;
     std::string out;
     engine::host::HeadlessOptions options;
+    options.composeFirstFullFrame = true;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         if (arg == "--size" && i + 1 < args.size()) {
@@ -199,14 +207,28 @@ int runExport(std::span<const std::string_view> args) {
                 }
                 std::uint8_t map[256];
                 buildColourMap(*shown.palette, global, map);
-                current.resize(std::size_t(w) * std::size_t(h));
-                for (int y = 0; y < h; ++y) {
-                    const std::uint8_t* src = screen.rowFromTop(y);
-                    std::uint8_t* dst = current.data() + std::size_t(y) * std::size_t(w);
-                    for (int x = 0; x < w; ++x) {
-                        dst[x] = map[src[x]];
+                const auto convert = [&](const FrameBuffer& frame,
+                                         std::vector<std::uint8_t>& pixels) {
+                    pixels.resize(std::size_t(w) * std::size_t(h));
+                    for (int y = 0; y < h; ++y) {
+                        const std::uint8_t* src = frame.rowFromTop(y);
+                        std::uint8_t* dst = pixels.data() + std::size_t(y) * std::size_t(w);
+                        for (int x = 0; x < w; ++x) {
+                            dst[x] = map[src[x]];
+                        }
                     }
+                };
+                if (previous.empty() && shown.fullFrame &&
+                    shown.fullFrame->pixels != screen.pixels) {
+                    // The first picture is a transition's first strip: the still first.
+                    convert(*shown.fullFrame, previous);
+                    if (!gif.frame(previous, 0, 0, w, h, 0)) {
+                        ok = false;
+                        return false;
+                    }
+                    ++frames;
                 }
+                convert(screen, current);
                 int left = 0, top = 0, right = w, bottom = h;
                 if (!previous.empty()) {
                     // The bounding box of what changed; an unchanged picture still gets a
@@ -268,7 +290,9 @@ const CommandRegistration registration({
     "Writes the animation as an animated GIF: one global palette (the playing\n"
     "palette), delays from the frame durations including tempo changes, looping\n"
     "when the stage loops, only the changed rectangle stored per frame; the first\n"
-    "frame is the whole stage. Played as by 'render'.",
+    "frame is the whole stage (when a transition reveals the first picture, a\n"
+    "still of the whole first frame with delay 0 comes before it). Played as by\n"
+    "'render'.",
     runExport,
 });
 

@@ -26,7 +26,9 @@ Rect32 clipped(const Rect32& r, std::int32_t w, std::int32_t h) {
     return {std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, w), std::min(r.bottom, h)};
 }
 
-bool isEmpty(const Rect32& r) { return r.left >= r.right || r.top >= r.bottom; }
+bool isEmpty(const Rect32& r) {
+    return r.left >= r.right || r.top >= r.bottom;
+}
 
 } // namespace
 
@@ -66,7 +68,9 @@ HeadlessWindow::~HeadlessWindow() {
     m_document.ownerWindow = m_previousOwner;
 }
 
-bool HeadlessWindow::loops() const { return (m_document.stage.flags & stage_flags::kLoop) != 0; }
+bool HeadlessWindow::loops() const {
+    return (m_document.stage.flags & stage_flags::kLoop) != 0;
+}
 
 std::uint32_t HeadlessWindow::armTimer(std::uint32_t delayMs) {
     m_timerPending = true;
@@ -75,7 +79,9 @@ std::uint32_t HeadlessWindow::armTimer(std::uint32_t delayMs) {
     return m_nextTimerId++;
 }
 
-void HeadlessWindow::killTimer(std::uint32_t) { m_timerPending = false; }
+void HeadlessWindow::killTimer(std::uint32_t) {
+    m_timerPending = false;
+}
 
 void HeadlessWindow::invalidate(const Rect32& rect, bool) {
     const Rect32 r = clipped(rect, m_screen.width, m_screen.height);
@@ -84,9 +90,13 @@ void HeadlessWindow::invalidate(const Rect32& rect, bool) {
     }
 }
 
-void HeadlessWindow::validateAll() { m_invalid.clear(); }
+void HeadlessWindow::validateAll() {
+    m_invalid.clear();
+}
 
-void HeadlessWindow::updateNow() { paintInvalid(); }
+void HeadlessWindow::updateNow() {
+    paintInvalid();
+}
 
 void HeadlessWindow::postToOwner(std::uint32_t message, std::uintptr_t, std::intptr_t) {
     if (message == owner_message::kEndOfPlayback) {
@@ -136,8 +146,8 @@ int HeadlessWindow::run(const std::function<bool(const ShownFrame&)>& sink) {
         // Input waits are released at once: Enter and a click for every WAIT queued.
         for (const EngineAction* entry : d.waitList) {
             if (!entry->isLoop) {
-                d.conditionFlags |= entry->conditions & (condition::kEnterKey |
-                                                         condition::kClickOutsideLinks);
+                d.conditionFlags |=
+                    entry->conditions & (condition::kEnterKey | condition::kClickOutsideLinks);
             }
         }
         const std::uint16_t frameBefore = d.currentFrame;
@@ -157,8 +167,8 @@ int HeadlessWindow::run(const std::function<bool(const ShownFrame&)>& sink) {
         if (wrapped) {
             break;
         }
-        const bool showsSomething = !m_repainted.empty() || d.currentFrame != frameBefore ||
-                                    transitionBefore;
+        const bool showsSomething =
+            !m_repainted.empty() || d.currentFrame != frameBefore || transitionBefore;
         if (!showsSomething) {
             // A held frame: the time goes to the picture already shown.
             if (havePending) {
@@ -183,7 +193,7 @@ int HeadlessWindow::run(const std::function<bool(const ShownFrame&)>& sink) {
         m_shownPalette = d.playingPalette;
         pending.screen = &m_shownScreen;
         pending.palette = &m_shownPalette;
-        if (m_options.composeFullFrames) {
+        if (m_options.composeFullFrames || (m_options.composeFirstFullFrame && shown == 0)) {
             paintFrame(d, m_shownFull);
             pending.fullFrame = &m_shownFull;
         }

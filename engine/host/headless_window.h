@@ -17,13 +17,13 @@ namespace engine::host {
 // One picture the player would show: the window's contents after a tick, with the
 // playing palette of that moment.
 struct ShownFrame {
-    int index = 0;                  // 0, 1, 2 ... in the order shown
-    std::uint16_t frameNumber = 0;  // the document's current frame
+    int index = 0;                       // 0, 1, 2 ... in the order shown
+    std::uint16_t frameNumber = 0;       // the document's current frame
     const FrameBuffer* screen = nullptr; // the whole window, bottom-up rows
     const Palette* palette = nullptr;
-    std::uint32_t durationMs = 0;   // until the next tick (the timer armed by this one)
+    std::uint32_t durationMs = 0;         // until the next tick (the timer armed by this one)
     std::uint16_t durationThirtieths = 0; // the frame duration in force (TMPO included)
-    std::vector<Rect32> changed;    // window areas repainted by this tick
+    std::vector<Rect32> changed;          // window areas repainted by this tick
     // With HeadlessOptions::composeFullFrames: the frame composed from scratch at the
     // same moment (equal to `screen` unless a transition is revealing it).
     const FrameBuffer* fullFrame = nullptr;
@@ -40,6 +40,9 @@ struct HeadlessOptions {
     // Also compose every shown frame from scratch (ShownFrame::fullFrame), to check
     // that the repainted areas cover every change.
     bool composeFullFrames = false;
+    // The same for the first shown picture only (a transition at frame 0 shows it
+    // incomplete; a still of the whole frame can then be had).
+    bool composeFirstFullFrame = false;
 };
 
 // A playback window without a screen: runs the real clock with simulated time and

@@ -346,6 +346,57 @@ TEST(ExportCommand, FramesShowEveryPictureInItsColoursWhileThePaletteRotates) {
     EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
 }
 
+TEST(ExportCommand, TransitionAtTheFirstFrameGetsAStillOfTheWholeFrameFirst) {
+    // A wipe over frames 0 ...: the first picture shows one strip only, so a still of
+    // the whole frame 0 (delay 0) comes first, then every shown picture as usual.
+    TempFolder folder;
+    auto doc = sampleAnimation(false);
+    EngineAction& wipe = addAction(*doc, ActionKindTag::TRNS);
+    wipe.transitionKind = 1; // right to left: the picture at the left comes last
+    wipe.transitionSteps = 4;
+    addScript(*doc, 0, 1, {}, {indexOf(*doc, wipe)});
+    const std::string file = (folder.path / "wipe.zga").string();
+    ASSERT_TRUE(saveAnimationFile(*doc, file));
+    const std::string gifPath = (folder.path / "wipe.gif").string();
+    ASSERT_EQ(runTool("export " + file + " " + gifPath), 0);
+
+    auto played = newDocument();
+    ASSERT_EQ(loadAnimationFile(*played, file), LoadError::None);
+    host::HeadlessOptions options;
+    options.composeFullFrames = true;
+    std::vector<RgbPicture> shown;
+    RgbPicture still;
+    host::HeadlessWindow window(*played, options);
+    window.run([&](const host::ShownFrame& picture) {
+        if (shown.empty()) {
+            still = rgbOf(*picture.fullFrame, *picture.palette);
+        }
+        shown.push_back(rgbOf(*picture.screen, *picture.palette));
+        return true;
+    });
+    ASSERT_EQ(shown.size(), std::size_t(kPictures + 3)); // three more wipe steps
+    ASSERT_NE(shown[0], still);
+
+    GifReader reader(gifPath);
+    ASSERT_NE(reader.gif, nullptr);
+    const std::vector<RgbPicture> pictures = gifPictures(reader.gif);
+    ASSERT_EQ(pictures.size(), shown.size() + 1);
+    EXPECT_TRUE(pictures[0] == still);
+    GraphicsControlBlock control{};
+    ASSERT_EQ(DGifSavedExtensionToGCB(reader.gif, 0, &control), GIF_OK);
+    EXPECT_EQ(control.DelayTime, 0);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_TRUE(pictures[i + 1] == shown[i]) << "picture " << i;
+    }
+
+    // Without a transition at the start there is no extra still.
+    const std::string plainGif = (folder.path / "plain.gif").string();
+    ASSERT_EQ(runTool("export " + saveSample(folder, false) + " " + plainGif), 0);
+    GifReader plain(plainGif);
+    ASSERT_NE(plain.gif, nullptr);
+    EXPECT_EQ(plain.gif->ImageCount, kPictures);
+}
+
 TEST(ExportCommand, NonLoopingStageHasNoLoopExtension) {
     TempFolder folder;
     const std::string file = saveSample(folder, false);
