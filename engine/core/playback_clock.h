@@ -14,6 +14,24 @@ struct EngineDocument;
 //   stopped (interval 0) --start--> playing (frame 0xFFFF, then 0, 1, ...)
 //   playing <--pause--> paused        playing --last frame--> finished (owner told
 //   once) or frame 0 again when the stage loops.
+//
+// Behaviour chosen where the rules leave it open (playback as a whole):
+//   - EfxStopPlayback leaves a pending timer in place; the owner closes the window
+//     (which kills it) or pauses first.
+//   - A TMPO of 0 is ignored (an interval of 0 would mean "stopped" to pause and
+//     show-frame); a TRNS kind outside 0-7 starts no transition.
+//   - A PATH of exactly 3 points has no complete Bezier segment and gives no call
+//     (no movement); a PALA period of 0 never rotates.
+//   - A group's size step divides by the display scale, taken as 1 when it is 0
+//     (a window under 1/100 of the stage); the relative position is then left
+//     undivided, as for any scale of 0.
+//   - Shapes of a kind other than 0 (line) and 2 (rectangle) draw as ellipses.
+//   - Mirroring reverses the picture itself before it is scaled and clipped: with
+//     a step table the mirrored source runs backwards from the far end by the same
+//     steps.
+//   - On a display without a hardware palette the hosts map palette indices through
+//     the playing palette they are sent; its contents follow every change as on a
+//     palette display.
 
 // EfxStartPlayback: plays from frame 0. Nothing without a window host.
 void startPlayback(EngineDocument& document, std::uint32_t now);
