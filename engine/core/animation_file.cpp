@@ -427,10 +427,13 @@ LoadError unwrapCompressed(std::span<const std::uint8_t> wrapped,
         return LoadError::Invalid;
     }
     const std::uint32_t length = loadLE32(wrapped.data() + 4);
-    if (length < kChunkHeaderSize || length - kChunkHeaderSize > kMaxPlainStreamSize) {
-        return LoadError::BadLength; // no plain stream can have this size
+    if (length >= kChunkHeaderSize && length - kChunkHeaderSize > kMaxPlainStreamSize) {
+        return LoadError::BadLength; // no plain stream the engine reads has this size
     }
-    const std::size_t promised = length - kChunkHeaderSize;
+    // A length below 8 promises nothing; the body is still inflated (one byte of it is
+    // enough) so that a body that does not inflate is reported as such first.
+    const bool impossible = length < kChunkHeaderSize;
+    const std::size_t promised = impossible ? 0 : length - kChunkHeaderSize;
     // Inflation stops one byte past the promise: enough to see a longer stream, never
     // what a small file could claim. The buffer grows with what really comes out.
     const std::size_t limit = promised + 1;
@@ -483,7 +486,7 @@ LoadError unwrapCompressed(std::span<const std::uint8_t> wrapped,
         plain.clear();
         return LoadError::Corrupted;
     }
-    if (plain.size() != promised) {
+    if (impossible || plain.size() != promised) {
         plain.clear();
         return LoadError::BadLength;
     }

@@ -974,11 +974,16 @@ std::vector<RefusalCase> refusalCases() {
     cases.push_back({"wrapper promising less", wrap(plain, std::uint32_t(plain.size() + 7)),
                      LoadError::BadLength});
     cases.push_back({"wrapper length below 8", wrap(plain, 3), LoadError::BadLength});
+    cases.push_back(
+        {"wrapper length above any stream", wrap(plain, 0xFFFFFFFF), LoadError::BadLength});
     Bytes notZlib;
     putTag(notZlib, "CEFX");
     put32(notZlib, 20);
     append(notZlib, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
     cases.push_back({"wrapper body that does not inflate", notZlib, LoadError::Corrupted});
+    storeLE32(&notZlib[4], 4); // the body is judged before the length
+    cases.push_back(
+        {"wrapper body that does not inflate, length below 8", notZlib, LoadError::Corrupted});
     Bytes truncated = wrap(plainWith(chunk("POLY", Bytes(4000, 7))), 4000 + 8 + 10 + 8);
     truncated.resize(truncated.size() - 5);
     cases.push_back({"wrapper body cut off", truncated, LoadError::Corrupted});
