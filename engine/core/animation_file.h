@@ -28,7 +28,12 @@
 //   - at most 65535 objects, actions and scripts, and every index a script or group
 //     holds must name a record of the file;
 //   - pixel and FLIC data must be present in the file: nothing is allocated on a
-//     length field's word alone.
+//     length field's word alone. A picture whose pixels the stream cuts off, or whose
+//     declared pixel data is shorter than its raw rows, is refused; a script or group
+//     record cut off by the end of its chunk is refused.
+// Other short reads (the stream ending inside a chunk) keep what was read, as do
+// fixed-size fields: each reader consumes exactly what it reads, and the next chunk
+// header is read from there.
 
 #include <cstddef>
 #include <cstdint>
