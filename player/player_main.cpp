@@ -228,14 +228,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "zinga-play: cannot write %s\n", options.screenshot.c_str());
             exitCode = 1;
         }
-        // Messages still queued hold heap copies: drain them before the window goes.
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-            if (event.type == window.userEventType() &&
-                event.user.code == player::SdlPlaybackWindow::kMessageCode) {
-                delete static_cast<player::PostedMessage*>(event.user.data1);
-            }
-        }
+        // The media output goes first (nothing posts after it), then the window, which
+        // frees the messages still queued.
         document.reset();
     }
     SDL_Quit();

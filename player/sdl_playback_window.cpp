@@ -14,6 +14,18 @@ namespace {} // namespace
 SdlPlaybackWindow::SdlPlaybackWindow() : m_eventType(SDL_RegisterEvents(1)) {}
 
 SdlPlaybackWindow::~SdlPlaybackWindow() {
+    for (const auto& timer : m_timers) {
+        SDL_RemoveTimer(timer.second);
+    }
+    // Messages still queued own heap copies. Taken by type: a loop of SDL_PollEvent
+    // stops at SDL's end-of-poll marker and would leave those queued after it.
+    SDL_PumpEvents();
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, m_eventType, m_eventType) > 0) {
+        if (event.user.code == kMessageCode) {
+            delete static_cast<PostedMessage*>(event.user.data1);
+        }
+    }
     if (m_texture) {
         SDL_DestroyTexture(m_texture);
     }

@@ -35,6 +35,8 @@ class SdlPlaybackWindow final : public engine::host::WindowHost, public engine::
 public:
     // Registers the user event type; call after SDL_Init.
     SdlPlaybackWindow();
+    // Cancels its timers and frees the messages still queued for it; whatever posts
+    // to it (the media output) must be gone by then.
     ~SdlPlaybackWindow() override;
 
     // Opens the window at `frame` (screen pixels). False with SDL's error.

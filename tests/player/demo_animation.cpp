@@ -142,6 +142,12 @@ std::unique_ptr<EngineDocument> demoAnimation(int frames) {
     const auto soundIndex = addObject(*d, std::move(sound));
     addScript(*d, frames, soundIndex, -1);
 
+    // A 32 x 24 clip of 40 frames at 10 a second, centred on (560, 100).
+    auto movie = createObject(d.get(), fourCC("MOVY"));
+    movie->data = media_test::aviFile(32, 24, 40, 10);
+    const auto movieIndex = addObject(*d, std::move(movie));
+    addScript(*d, frames, movieIndex, addPosition(*d, 560, 100));
+
     auto music = createObject(d.get(), fourCC("MIDI"));
     music->data = media_test::midiFile(2);
     const auto musicIndex = addObject(*d, std::move(music));

@@ -1,5 +1,6 @@
 // zinga-play run as a program: it plays a file with a picture, a text, a shape, a
-// sound and music to its end, and its sound really reaches the (disk) audio output.
+// sprite, a movie, a sound and music to its end, and its sound really reaches the (disk) audio
+// output.
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,10 @@ TEST(PlayerRun, PlaysToTheEndWithAudibleSoundAndShowsTheFrame) {
             pixels[i] != pixels[0] || pixels[i + 1] != pixels[1] || pixels[i + 2] != pixels[2];
     }
     EXPECT_GT(differing, 500u);
+    // The movie shows one of its frames in its place.
+    const auto* centre = reinterpret_cast<const unsigned char*>(pixels + (100u * 640u + 560u) * 3u);
+    EXPECT_EQ(centre[2], 128);
+    EXPECT_EQ(std::uint8_t(centre[0] + centre[1]), 255) << int(centre[0]) << "," << int(centre[1]);
 
     std::remove(animation.c_str());
     std::remove(raw.c_str());
