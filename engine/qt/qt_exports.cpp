@@ -88,6 +88,9 @@ int32_t EfxOpenPlaybackWindow(EngineDocument* document, void* ownerWindow, const
     host::attachWindowHost(*document, window);
     document->ownerWindow = owner;
     window->show();
+    // Typed keys (Enter) go to the stage that plays.
+    window->activateWindow();
+    window->setFocus(Qt::OtherFocusReason);
     return 1;
 }
 

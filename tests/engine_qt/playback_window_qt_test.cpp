@@ -85,6 +85,7 @@ TEST_F(QtPlaybackWindow, OpensWithTheStageSizeInsideItsOwner) {
     EXPECT_EQ(w->geometry(), QRect(10, 20, 640, 480));
     EXPECT_EQ(w->windowTitle(), "Stage");
     EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(owner.focusWidget(), w) << "typed keys reach the stage";
     EXPECT_EQ(document->clientWidth, 640);
     EfxClosePlaybackWindow(document);
     EXPECT_EQ(window(), nullptr);
