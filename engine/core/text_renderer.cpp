@@ -30,6 +30,9 @@ constexpr std::int32_t kMaxPixelsPerEm = 2048;
 constexpr std::size_t kMaxCachedFonts = 48;
 // Rotations whose glyph images a font keeps at once.
 constexpr std::size_t kMaxCachedEscapements = 8;
+// Bytes of glyph images one font keeps (a glyph of the largest size takes 512 KB):
+// past this, the other rotations are dropped, then the other glyphs.
+constexpr std::size_t kMaxGlyphBytesPerFont = std::size_t(4) << 20;
 
 // Windows-1252 bytes 0x80-0x9F; the other bytes are Latin-1.
 constexpr std::array<char32_t, 32> kCp1252High = {
@@ -297,7 +300,13 @@ private:
         return a;
     }();
     using GlyphSet = std::array<std::optional<Glyph>, 256>;
-    mutable std::list<std::pair<std::int32_t, std::unique_ptr<GlyphSet>>> m_glyphs;
+    struct GlyphCache {
+        std::int32_t escapement = 0;
+        std::unique_ptr<GlyphSet> glyphs;
+        std::size_t bytes = 0;
+    };
+    mutable std::list<GlyphCache> m_glyphs; // most recently used rotation first
+    mutable std::size_t m_glyphBytes = 0;
 };
 
 FT_UInt FontImpl::glyphIndex(std::uint8_t byte) const {
@@ -334,18 +343,19 @@ std::int32_t FontImpl::advance(std::uint8_t byte) const {
 
 const Glyph& FontImpl::glyph(std::uint8_t byte, std::int32_t escapement) const {
     auto it = std::find_if(m_glyphs.begin(), m_glyphs.end(),
-                           [&](const auto& entry) { return entry.first == escapement; });
+                           [&](const auto& entry) { return entry.escapement == escapement; });
     if (it == m_glyphs.end()) {
         if (m_glyphs.size() >= kMaxCachedEscapements) {
+            m_glyphBytes -= m_glyphs.back().bytes;
             m_glyphs.pop_back();
         }
-        m_glyphs.emplace_front(escapement, std::make_unique<GlyphSet>());
+        m_glyphs.push_front(GlyphCache{escapement, std::make_unique<GlyphSet>(), 0});
         it = m_glyphs.begin();
     } else if (it != m_glyphs.begin()) {
         m_glyphs.splice(m_glyphs.begin(), m_glyphs, it);
         it = m_glyphs.begin();
     }
-    std::optional<Glyph>& slot = (*it->second)[byte];
+    std::optional<Glyph>& slot = (*it->glyphs)[byte];
     if (slot) {
         return *slot;
     }
@@ -393,6 +403,26 @@ const Glyph& FontImpl::glyph(std::uint8_t byte, std::int32_t escapement) const {
                               : bitmap.buffer + std::ptrdiff_t(g.rows - 1 - row) * -bitmap.pitch;
         std::memcpy(g.bits.data() + std::size_t(row) * std::size_t(g.pitch), source,
                     std::size_t(g.pitch));
+    }
+    it->bytes += g.bits.size();
+    m_glyphBytes += g.bits.size();
+    if (m_glyphBytes > kMaxGlyphBytesPerFont) {
+        // Over budget: the other rotations go first, then this rotation's other glyphs
+        // (the glyph returned stays; callers use it before asking for the next).
+        while (m_glyphs.size() > 1) {
+            m_glyphBytes -= m_glyphs.back().bytes;
+            m_glyphs.pop_back();
+        }
+        if (m_glyphBytes > kMaxGlyphBytesPerFont) {
+            GlyphSet& set = *m_glyphs.front().glyphs;
+            for (std::size_t other = 0; other < set.size(); ++other) {
+                if (other != byte) {
+                    set[other].reset();
+                }
+            }
+            m_glyphs.front().bytes = g.bits.size();
+            m_glyphBytes = g.bits.size();
+        }
     }
     return g;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -193,6 +194,23 @@ TEST(TextDraw, ClippedDrawingEqualsTheUnclippedDrawingInsideTheClip) {
             }
         }
     }
+}
+
+TEST(TextDraw, HugeGlyphsDrawTheSameWhileTheirCacheIsTrimmed) {
+    // Glyphs of a very large size at many angles overflow the font's glyph budget;
+    // trimming the cache must not change what is drawn.
+    const Font font(arial(-1200));
+    const auto draw = [&](std::int32_t escapement) {
+        Image image(300, 300);
+        font.drawLine(image.canvas(), {-100, -200}, escapement, "W@MQ", 1);
+        return image.pixels;
+    };
+    const std::vector<std::uint8_t> before = draw(0);
+    for (std::int32_t escapement = 150; escapement < 3600; escapement += 300) {
+        draw(escapement);
+    }
+    EXPECT_EQ(draw(0), before);
+    EXPECT_NE(std::count(before.begin(), before.end(), 1), 0);
 }
 
 // ---------------------------------------------------------------------------------
