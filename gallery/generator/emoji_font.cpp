@@ -70,6 +70,11 @@ std::optional<RgbaImage> EmojiFont::render(char32_t codePoint, std::string& erro
         return std::nullopt;
     }
     const FT_Bitmap& bitmap = face->glyph->bitmap;
+    // Colour bitmaps flow downwards with 4 bytes a pixel; anything else is not read.
+    if (bitmap.pitch < 0 || unsigned(bitmap.pitch) < 4 * bitmap.width || !bitmap.buffer) {
+        error = std::string("an unexpected bitmap layout for ") + name;
+        return std::nullopt;
+    }
     RgbaImage image(int(bitmap.width), int(bitmap.rows));
     for (unsigned y = 0; y < bitmap.rows; ++y) {
         const unsigned char* row = bitmap.buffer + std::ptrdiff_t(y) * bitmap.pitch;
