@@ -132,6 +132,8 @@ const Effect kEffects[] = {
          a.push_back(scale(300, 100));
          return a;
      }},
+    // Texts turn; pictures do not turn in the engine, so on a picture the group's turn
+    // carries the picture round its place instead.
     {"Spin",
      [] {
          Actions a;

@@ -29,12 +29,15 @@ struct Category {
     const char* typeWord;   // the label's type word
     const char* memberType; // EfxGetObjectType of the item's first object
     std::size_t atLeast;
+    // The one action a sound or music item carries: the drop handler replaces the
+    // action at actionStart with its own.
+    const char* onlyAction = nullptr;
 };
 
 constexpr Category kItemCategories[] = {
-    {"char", "_CHARACTER", nullptr, 24}, {"back", "_BACKGROUND", "Bitmap", 8},
-    {"border", "_BORDER", "Bitmap", 8},  {"sound", "_SOUND", "Sound", 8},
-    {"music", "_MUSIC", "Music", 6},
+    {"char", "_CHARACTER", nullptr, 24},     {"back", "_BACKGROUND", "Bitmap", 8},
+    {"border", "_BORDER", "Bitmap", 8},      {"sound", "_SOUND", "Sound", 8, "Vols"},
+    {"music", "_MUSIC", "Music", 6, "Wait"},
 };
 
 void PrintTo(const Category& c, std::ostream* out) {
@@ -73,6 +76,11 @@ TEST_P(ItemCategory, EveryObjectFileIsOneItemWithALabelledGroupAndOneScript) {
         ASSERT_EQ(EfxGetObject(d.get(), group)->type, fourCC("GRUP"));
         EXPECT_EQ(EfxGetScriptObjectCount(d.get(), 0), 1);
         EXPECT_EQ(EfxGetScriptObjectIndex(d.get(), 0, 0), group);
+
+        if (c.onlyAction) {
+            ASSERT_EQ(EfxGetActionCount(d.get()), 1);
+            EXPECT_EQ(std::string_view(EfxGetActionType(d.get(), 0)), c.onlyAction);
+        }
 
         char label[EFX_LABEL_SIZE];
         ASSERT_TRUE(EfxGetObjectLabel(d.get(), group, label, nullptr));
