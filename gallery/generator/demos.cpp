@@ -383,8 +383,8 @@ void seasonsGreetings(DemoBuilder& demo) {
     demo.applyGalleryEffect(snowman, "Wobble");
     still(demo, category::kCharacter, "Gift", 20, 240, 405);
     still(demo, category::kCharacter, "Spinning Star", 0, 320, 290);
-    still(demo, category::kCharacter, "Swinging Bell", 0, 580, 235);
-    still(demo, category::kCharacter, "Swinging Bell", 4, 60, 235);
+    still(demo, category::kCharacter, "Swinging Bell", 0, 552, 235);
+    still(demo, category::kCharacter, "Swinging Bell", 4, 90, 235);
     ItemEntry words = demo.text("Season\x92s Greetings", 56, "Liberation Serif", true, 0xFFD54F,
                                 0x8B0000, 0, 320, 170);
     demo.place(words, 0, 20, 320, 170);
