@@ -1,8 +1,10 @@
 // zinga-selfrun: the head of every self-playing program. It checks the program it
 // is part of, unpacks the bundled files into a private folder, runs the player on
-// the animation, waits for it and removes the folder again.
+// the animation (with that folder as its TMPDIR), waits for it and removes the folder
+// with everything in it.
 
 #include <fcntl.h>
+#include <ftw.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -82,18 +84,25 @@ bool copyEntry(int program, const Entry& entry, int out, bool& crcMatches) {
     return true;
 }
 
-// Removes the unpacked files and the folder.
-void removeFolder(const std::string& folder, const std::vector<Entry>& entries) {
-    for (const Entry& entry : entries) {
-        ::unlink((folder + "/" + entry.name).c_str());
-    }
-    ::rmdir(folder.c_str());
+// Removes the folder with everything in it: the unpacked files and whatever the
+// player left there (its temporary files), without following links.
+int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
+    ::remove(path);
+    return 0;
+}
+void removeFolder(const std::string& folder) {
+    ::nftw(folder.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
-pid_t g_child = 0;
+// Interrupt, termination and hang-up go on to the player once it runs; before that
+// they are remembered, and the runner removes what it unpacked and ends.
+volatile pid_t g_child = 0;
+volatile sig_atomic_t g_interrupted = 0;
 void forwardSignal(int signalNumber) {
     if (g_child > 0) {
         ::kill(g_child, signalNumber);
+    } else {
+        g_interrupted = signalNumber;
     }
 }
 
@@ -134,6 +143,13 @@ int main(int argc, char** argv) {
         }
     }
 
+    struct sigaction forwarding {};
+    forwarding.sa_handler = forwardSignal;
+    ::sigemptyset(&forwarding.sa_mask);
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+        ::sigaction(signalNumber, &forwarding, nullptr);
+    }
+
     // Unpack into a folder only we can use.
     const char* base = std::getenv("TMPDIR");
     std::string folder = std::string(base && *base ? base : "/tmp") + "/zinga-selfplay-XXXXXX";
@@ -153,11 +169,15 @@ int main(int argc, char** argv) {
             (entry.flag & kFlagExecutable) || entry.kind == EntryKind::Player ? 0700 : 0600;
         const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         bool matches = false;
-        const bool copied = out >= 0 && copyEntry(program, entry, out, matches) && matches;
+        const bool copied =
+            out >= 0 && !g_interrupted && copyEntry(program, entry, out, matches) && matches;
         if (out < 0 || ::close(out) != 0 || !copied) {
+            removeFolder(folder);
+            if (g_interrupted) {
+                return 128 + g_interrupted;
+            }
             std::fprintf(stderr, "%s: cannot unpack \"%s\": %s\n", argv[0], entry.name.c_str(),
                          std::strerror(errno));
-            removeFolder(folder, *entries);
             return 1;
         }
         if (entry.kind == EntryKind::Player) {
@@ -174,20 +194,40 @@ int main(int argc, char** argv) {
         arguments.push_back(argv[i]);
     }
     arguments.push_back(nullptr);
-    ::signal(SIGINT, forwardSignal);
-    ::signal(SIGTERM, forwardSignal);
-    ::signal(SIGHUP, forwardSignal);
+    if (g_interrupted) {
+        removeFolder(folder);
+        return 128 + g_interrupted;
+    }
+    // The player keeps its temporary files in the same folder, so that they go with it
+    // however the player ends.
+    std::vector<std::string> environment = {"TMPDIR=" + folder};
+    for (char** variable = environ; *variable; ++variable) {
+        if (std::strncmp(*variable, "TMPDIR=", 7) != 0) {
+            environment.emplace_back(*variable);
+        }
+    }
+    std::vector<char*> environmentList;
+    for (std::string& variable : environment) {
+        environmentList.push_back(variable.data());
+    }
+    environmentList.push_back(nullptr);
+
     int exitCode = 1;
-    const int spawned =
-        ::posix_spawn(&g_child, player.c_str(), nullptr, nullptr, arguments.data(), environ);
+    pid_t child = 0;
+    const int spawned = ::posix_spawn(&child, player.c_str(), nullptr, nullptr, arguments.data(),
+                                      environmentList.data());
+    g_child = child;
+    if (spawned == 0 && g_interrupted) {
+        ::kill(child, g_interrupted); // it came while the player was being started
+    }
     if (spawned != 0) {
         std::fprintf(stderr, "%s: cannot start the player: %s\n", argv[0], std::strerror(spawned));
     } else {
         int result = 0;
-        while (::waitpid(g_child, &result, 0) < 0 && errno == EINTR) {
+        while (::waitpid(child, &result, 0) < 0 && errno == EINTR) {
         }
         exitCode = WIFEXITED(result) ? WEXITSTATUS(result) : 128 + WTERMSIG(result);
     }
-    removeFolder(folder, *entries);
+    removeFolder(folder);
     return exitCode;
 }

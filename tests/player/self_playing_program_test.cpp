@@ -3,12 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "demo_animation.h"
 #include "run_program.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -64,6 +73,41 @@ TEST_F(SelfPlayingProgram, PlaysAndRemovesItsFolder) {
     EXPECT_EQ(result.exitCode, 0) << result.errors;
     EXPECT_EQ(result.errors.find("damaged"), std::string::npos);
     EXPECT_EQ(leftInTmp(), 0u);
+}
+
+// Terminated while it unpacks or plays, the program passes the signal on to the
+// player (which SDL is told to leave to its default: it ends at once) and still
+// removes its folder.
+TEST_F(SelfPlayingProgram, TerminatedItEndsThePlayerAndCleansUp) {
+    ASSERT_TRUE(player_test::saveDemoAnimation(animation, 1800)); // a minute long
+    ASSERT_EQ(build().exitCode, 0);
+    for (const auto wait : {std::chrono::milliseconds(0), std::chrono::milliseconds(1500)}) {
+        const std::string tmp = "TMPDIR=" + (work / "tmp").string();
+        std::vector<std::string> environment = {
+            tmp, "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "SDL_NO_SIGNAL_HANDLERS=1"};
+        for (char** e = environ; *e; ++e) {
+            environment.emplace_back(*e);
+        }
+        std::vector<char*> envp;
+        for (auto& e : environment) {
+            envp.push_back(e.data());
+        }
+        envp.push_back(nullptr);
+        char* argv[] = {program.data(), nullptr};
+        pid_t child = 0;
+        ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+        // Once unpacking has begun (its folder shows), or some time into playing.
+        for (int i = 0; i < 2000 && leftInTmp() == 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::this_thread::sleep_for(wait);
+        ASSERT_EQ(::kill(child, SIGTERM), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM) << "after " << wait.count() << " ms";
+        EXPECT_EQ(leftInTmp(), 0u) << "after " << wait.count() << " ms";
+    }
 }
 
 TEST_F(SelfPlayingProgram, DamagedOrTruncatedProgramIsRefused) {
