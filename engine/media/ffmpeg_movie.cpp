@@ -4,10 +4,12 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/log.h>
 #include <libswscale/swscale.h>
 }
 
 #include <chrono>
+#include <cstdio>
 
 #include "fluid_music.h"
 #include "host/sound_device.h"
@@ -134,7 +136,10 @@ bool MovieClip::nextFrame(std::vector<std::uint32_t>& pixels, double& seconds) {
 }
 
 FfmpegMovie::FfmpegMovie(NotifyPoster poster, MovieScreen* screen)
-    : m_poster(std::move(poster)), m_screen(screen) {}
+    : m_poster(std::move(poster)), m_screen(screen) {
+    // A clip that cannot be played gets one line of ours, not the decoder's chatter.
+    av_log_set_level(AV_LOG_QUIET);
+}
 
 FfmpegMovie::~FfmpegMovie() {
     close(m_id);
@@ -147,6 +152,7 @@ std::uint32_t FfmpegMovie::open(const std::string& movieFile, void* parentWindow
     close(m_id);
     auto clip = MovieClip::open(movieFile);
     if (!clip) {
+        std::fprintf(stderr, "zinga: a movie of the animation is not an AVI clip it can play\n");
         return 0;
     }
     void* child = m_screen->createChild(parentWindow, clip->width(), clip->height());
