@@ -83,8 +83,11 @@ bool advanceFrame(EngineDocument& d) {
             jumped = true;
             break;
         }
-        const auto text =
-            reinterpret_cast<std::intptr_t>(link->linkText ? link->linkText->c_str() : "");
+        // Kinds 1 and 2 tell the owner, when there is an owner and a link text.
+        if (!link->linkText) {
+            continue;
+        }
+        const auto text = reinterpret_cast<std::intptr_t>(link->linkText->c_str());
         if (link->linkKind == 1) {
             postToOwner(d, host::owner_message::kLinkKind1, text);
         } else if (link->linkKind == 2) {

@@ -265,6 +265,13 @@ TEST_F(ClockTest, NotifyingLinksPostTheirText) {
     EXPECT_STREQ(reinterpret_cast<const char*>(window.posted[0].lParam), "http://example.org/");
     EXPECT_STREQ(reinterpret_cast<const char*>(window.posted[1].lParam), "second");
     EXPECT_EQ(doc->currentFrame, 1); // notifying links do not hold the frame
+
+    // A notifying link without a text tells nobody (its flag is still cleared).
+    one.linkText.reset();
+    one.linkTriggered = 1;
+    window.fire();
+    EXPECT_EQ(window.posted.size(), 2u);
+    EXPECT_EQ(one.linkTriggered, 0);
 }
 
 TEST_F(ClockTest, InvertedLinkFiresInTheFirstTickAfterItBecomesActive) {
