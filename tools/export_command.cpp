@@ -110,24 +110,58 @@ public:
     }
 
     // Writes the rectangle (left, top, w, h) of `pixels` (top-down rows of the screen
-    // width) with a delay in hundredths of a second.
-    bool frame(const std::vector<std::uint8_t>& pixels, int left, int top, int w, int h,
-               int delay) {
+    // width) with a delay in hundredths of a second. With `previous` (the picture the
+    // viewer shows already), pixels that did not change are written as a transparent
+    // index that no changed pixel of the rectangle uses, so the old picture shows
+    // through and the long runs compress well; when every index is in use, the
+    // rectangle is written whole.
+    bool frame(const std::vector<std::uint8_t>& pixels, const std::vector<std::uint8_t>* previous,
+               int left, int top, int w, int h, int delay) {
+        const std::size_t stride = std::size_t(m_width);
+        const auto offset = [&](int y) { return std::size_t(y) * stride + std::size_t(left); };
+        int transparent = NO_TRANSPARENT_COLOR;
+        if (previous) {
+            bool used[256] = {};
+            for (int y = top; y < top + h; ++y) {
+                const std::uint8_t* now = pixels.data() + offset(y);
+                const std::uint8_t* before = previous->data() + offset(y);
+                for (int x = 0; x < w; ++x) {
+                    if (now[x] != before[x]) {
+                        used[now[x]] = true;
+                    }
+                }
+            }
+            for (int i = 0; i < 256; ++i) {
+                if (!used[i]) {
+                    transparent = i;
+                    break;
+                }
+            }
+        }
         GraphicsControlBlock control{};
         control.DisposalMode = DISPOSE_DO_NOT;
         control.UserInputFlag = false;
         control.DelayTime = delay;
-        control.TransparentColor = NO_TRANSPARENT_COLOR;
+        control.TransparentColor = transparent;
         GifByteType extension[4];
         const std::size_t length = EGifGCBToExtension(&control, extension);
         if (EGifPutExtension(m_gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension) != GIF_OK ||
             EGifPutImageDesc(m_gif, left, top, w, h, false, nullptr) != GIF_OK) {
             return false;
         }
+        m_row.resize(std::size_t(w));
         for (int y = top; y < top + h; ++y) {
-            auto* row = const_cast<GifPixelType*>(
-                pixels.data() + std::size_t(y) * std::size_t(m_width) + std::size_t(left));
-            if (EGifPutLine(m_gif, row, w) != GIF_OK) {
+            const std::uint8_t* now = pixels.data() + offset(y);
+            if (transparent == NO_TRANSPARENT_COLOR) {
+                std::copy(now, now + w, m_row.begin());
+            } else {
+                const std::uint8_t* before = previous->data() + offset(y);
+                for (int x = 0; x < w; ++x) {
+                    m_row[std::size_t(x)] =
+                        now[x] == before[x] ? GifPixelType(transparent) : now[x];
+                }
+            }
+            if (EGifPutLine(m_gif, m_row.data(), w) != GIF_OK) {
                 return false;
             }
         }
@@ -147,6 +181,7 @@ public:
 private:
     GifFileType* m_gif = nullptr;
     std::int32_t m_width = 0;
+    std::vector<GifPixelType> m_row;
 };
 
 int runExport(std::span<const std::string_view> args) {
@@ -222,7 +257,7 @@ int runExport(std::span<const std::string_view> args) {
                     shown.fullFrame->pixels != screen.pixels) {
                     // The first picture is a transition's first strip: the still first.
                     convert(*shown.fullFrame, previous);
-                    if (!gif.frame(previous, 0, 0, w, h, 0)) {
+                    if (!gif.frame(previous, nullptr, 0, 0, w, h, 0)) {
                         ok = false;
                         return false;
                     }
@@ -260,7 +295,8 @@ int runExport(std::span<const std::string_view> args) {
                 const long long start = hundredthsAt(elapsed);
                 elapsed += shown.durationThirtieths;
                 const int delay = int(std::min<long long>(hundredthsAt(elapsed) - start, 65535));
-                if (!gif.frame(current, left, top, right - left, bottom - top, delay)) {
+                if (!gif.frame(current, previous.empty() ? nullptr : &previous, left, top,
+                               right - left, bottom - top, delay)) {
                     ok = false;
                     return false;
                 }
@@ -289,7 +325,8 @@ const CommandRegistration registration({
     "export FILE OUT.gif [--size WxH]",
     "Writes the animation as an animated GIF: one global palette (the playing\n"
     "palette), delays from the frame durations including tempo changes, looping\n"
-    "when the stage loops, only the changed rectangle stored per frame; the first\n"
+    "when the stage loops, only the changed rectangle stored per frame (its\n"
+    "unchanged pixels transparent); the first\n"
     "frame is the whole stage (when a transition reveals the first picture, a\n"
     "still of the whole first frame with delay 0 comes before it). Played as by\n"
     "'render'.",

@@ -256,6 +256,7 @@ TEST(ExportCommand, FramesDelaysLoopingAndChangedRectangles) {
     }
     long long total = 0;
     long long thirtieths = 0;
+    int withUnchangedPixelsTransparent = 0;
     for (int i = 0; i < gif->ImageCount; ++i) {
         GraphicsControlBlock control{};
         ASSERT_EQ(DGifSavedExtensionToGCB(gif, i, &control), GIF_OK);
@@ -263,7 +264,13 @@ TEST(ExportCommand, FramesDelaysLoopingAndChangedRectangles) {
         total += control.DelayTime;
         EXPECT_EQ(total, (thirtieths * 100 + 15) / 30) << "frame " << i;
         EXPECT_EQ(control.DisposalMode, DISPOSE_DO_NOT);
+        if (i == 0) {
+            EXPECT_EQ(control.TransparentColor, NO_TRANSPARENT_COLOR);
+        } else if (control.TransparentColor != NO_TRANSPARENT_COLOR) {
+            ++withUnchangedPixelsTransparent;
+        }
     }
+    EXPECT_GT(withUnchangedPixelsTransparent, 0);
 }
 
 // The colours of every shown picture, row by row from the top.
@@ -280,7 +287,8 @@ RgbPicture rgbOf(const FrameBuffer& frame, const Palette& palette) {
     return out;
 }
 
-// The pictures a viewer shows: each GIF frame drawn over the previous picture.
+// The pictures a viewer shows: each GIF frame drawn over the previous picture, its
+// transparent pixels leaving the previous picture's.
 std::vector<RgbPicture> gifPictures(GifFileType* gif) {
     std::vector<RgbPicture> pictures;
     RgbPicture canvas(std::size_t(gif->SWidth) * std::size_t(gif->SHeight), 0);
@@ -288,11 +296,17 @@ std::vector<RgbPicture> gifPictures(GifFileType* gif) {
         const SavedImage& image = gif->SavedImages[i];
         const GifImageDesc& d = image.ImageDesc;
         const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
+        GraphicsControlBlock control{};
+        control.TransparentColor = NO_TRANSPARENT_COLOR;
+        DGifSavedExtensionToGCB(gif, i, &control);
         for (int y = 0; y < d.Height; ++y) {
             for (int x = 0; x < d.Width; ++x) {
-                const GifColorType& c =
-                    map->Colors[image.RasterBits[std::size_t(y) * std::size_t(d.Width) +
-                                                 std::size_t(x)]];
+                const int index =
+                    image.RasterBits[std::size_t(y) * std::size_t(d.Width) + std::size_t(x)];
+                if (index == control.TransparentColor) {
+                    continue;
+                }
+                const GifColorType& c = map->Colors[index];
                 canvas[std::size_t(d.Top + y) * std::size_t(gif->SWidth) +
                        std::size_t(d.Left + x)] =
                     std::uint32_t(c.Red) << 16 | std::uint32_t(c.Green) << 8 | c.Blue;
