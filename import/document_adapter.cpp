@@ -1,8 +1,11 @@
 #include "document_adapter.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <new>
+#include <unistd.h>
 
 #include "core/bitmap_mask.h"
 #include "core/engine_action.h"
@@ -51,6 +54,30 @@ bool validIndex(std::size_t count, int index) {
     return index >= 0 && std::size_t(index) < count;
 }
 
+// The engine plays music from a file: the MIDI image goes to a new temporary file
+// (in $TMPDIR, else /tmp), which the object removes when it is destroyed.
+bool writeMusicFile(EngineObject& object) {
+    const char* folder = std::getenv("TMPDIR");
+    std::string name = std::string(folder && *folder ? folder : "/tmp") + "/midiXXXXXX";
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = true;
+    for (std::size_t written = 0; ok && written < object.data.size();) {
+        const ssize_t n = ::write(fd, object.data.data() + written, object.data.size() - written);
+        ok = n > 0;
+        written += ok ? std::size_t(n) : 0;
+    }
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        std::remove(name.c_str());
+        return false;
+    }
+    object.temporaryFile = name;
+    return true;
+}
+
 } // namespace
 
 int createObjectBitmap(EngineDocument& document, std::uint16_t width, std::uint16_t height,
@@ -73,6 +100,12 @@ int createObjectBitmap(EngineDocument& document, std::uint16_t width, std::uint1
 
 int createObjectWave(EngineDocument& document, std::uint16_t channels, std::uint16_t bitsPerSample,
                      std::uint32_t samplesPerSecond, std::span<const std::uint8_t> samples) {
+    // What the editing library and the sound output take: mono or stereo, 8 or 16
+    // bits, at most a million samples per second.
+    if ((channels != 1 && channels != 2) || (bitsPerSample != 8 && bitsPerSample != 16) ||
+        samplesPerSecond == 0 || samplesPerSecond > 1000000) {
+        return -1;
+    }
     return guarded([&] {
         auto object = engine::createObject(&document, std::uint32_t(engine::ObjectTypeTag::WAVE));
         engine::WaveFormat& format = object->waveFormat;
@@ -89,9 +122,15 @@ int createObjectWave(EngineDocument& document, std::uint16_t channels, std::uint
 }
 
 int createObjectMidi(EngineDocument& document, std::span<const std::uint8_t> file) {
+    if (file.empty()) {
+        return -1;
+    }
     return guarded([&] {
         auto object = engine::createObject(&document, std::uint32_t(engine::ObjectTypeTag::MIDI));
         object->data.assign(file.begin(), file.end());
+        if (!writeMusicFile(*object)) {
+            return -1;
+        }
         return append(document.objects, std::move(object));
     });
 }

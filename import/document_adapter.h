@@ -24,12 +24,14 @@ namespace zipict::adapter {
 int createObjectBitmap(engine::EngineDocument& document, std::uint16_t width, std::uint16_t height,
                        std::span<const std::uint8_t> pixels);
 
-// EfxCreateObjectWave(document, channels, bits, rate, length, samples): a PCM sound.
+// EfxCreateObjectWave(document, channels, bits, rate, length, samples): a PCM sound
+// of 1 or 2 channels, 8 or 16 bits, 1 ... 1 000 000 samples per second (-1 otherwise).
 int createObjectWave(engine::EngineDocument& document, std::uint16_t channels,
                      std::uint16_t bitsPerSample, std::uint32_t samplesPerSecond,
                      std::span<const std::uint8_t> samples);
 
-// EfxCreateObjectMidi(document, length, file image): a music object.
+// EfxCreateObjectMidi(document, length, file image): a music object (not empty), its
+// image also written to the temporary file the engine plays it from.
 int createObjectMidi(engine::EngineDocument& document, std::span<const std::uint8_t> file);
 
 // The calls an import command makes around the new object (used by zinga-tool's

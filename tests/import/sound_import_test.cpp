@@ -204,6 +204,35 @@ TEST_F(SoundAndMusicFiles, MusicIsHandedOverWholeAndUnchecked) {
     ASSERT_EQ(m_document->objects.size(), 1u);
     EXPECT_EQ(m_document->objects[0]->type, engine::fourCC("MIDI"));
     EXPECT_EQ(m_document->objects[0]->data, notMidi);
+    // The engine plays music from a file holding the image; it goes with the object.
+    const std::string played = m_document->objects[0]->temporaryFile;
+    ASSERT_FALSE(played.empty());
+    std::ifstream in(played, std::ios::binary);
+    EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), {}), notMidi);
+    EfxDestroy(m_document);
+    m_document = EfxCreate();
+    EXPECT_FALSE(std::filesystem::exists(played));
+}
+
+TEST_F(SoundAndMusicFiles, OnlySoundsTheDocumentTakesAreAdded) {
+    struct Case {
+        unsigned channels, bits;
+        std::uint32_t rate;
+        int result;
+    };
+    const Case cases[] = {
+        {1, 8, 11025, 0},   {2, 16, 44100, 0}, {2, 8, 1000000, 0}, {2, 24, 48000, -1},
+        {4, 16, 48000, -1}, {1, 32, 8000, -1}, {1, 12, 8000, -1},  {1, 8, 1000001, -1},
+    };
+    for (const Case& c : cases) {
+        const std::string path =
+            write("s.wav", makeRiff("WAVE", {{"fmt ", pcmFormat(1, c.channels, c.rate, c.bits)},
+                                             {"data", samples(48)}}));
+        EXPECT_EQ(EfxLoadSound(m_document, path.c_str()), c.result)
+            << c.channels << " channels, " << c.bits << " bits, " << c.rate;
+        EXPECT_EQ(m_document->objects.size(), c.result < 0 ? 0u : 1u);
+        m_document->objects.clear();
+    }
 }
 
 TEST_F(SoundAndMusicFiles, FailuresAddNothing) {
