@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "../host/playback_host.h"
 #include "four_cc.h"
 #include "picture_conversion.h"
 
@@ -27,7 +28,9 @@ const Palette* sourcePaletteOf(const EngineDocument& document, const EngineObjec
 
 } // namespace
 
-EngineDocument::~EngineDocument() { clearDocument(*this); }
+EngineDocument::~EngineDocument() {
+    clearDocument(*this);
+}
 
 std::unique_ptr<EngineDocument> createDocument() {
     auto document = std::make_unique<EngineDocument>();
@@ -67,7 +70,13 @@ void prepareDocument(EngineDocument& document) {
 }
 
 void clearDocument(EngineDocument& document) {
-    // Display resources first: nothing may play on while the records go.
+    // Display resources first: nothing may play on while the records go. A pending
+    // timer is killed, so that no tick runs over the emptied document.
+    if (document.timerId != 0) {
+        if (host::WindowHost* window = host::windowHostOf(document)) {
+            window->killTimer(document.timerId);
+        }
+    }
     document.timerId = 0;
     document.paused = 0;
     for (auto& object : document.objects) {
@@ -103,6 +112,8 @@ void clearDocument(EngineDocument& document) {
     document.globalScale = 100;
 }
 
-bool isLoaded(const EngineDocument& document) { return !document.scripts.empty(); }
+bool isLoaded(const EngineDocument& document) {
+    return !document.scripts.empty();
+}
 
 } // namespace engine

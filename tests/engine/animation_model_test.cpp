@@ -6,6 +6,7 @@
 #include "core/engine_document.h"
 #include "core/four_cc.h"
 #include "host/message_host.h"
+#include "playback_fixtures.h"
 #include "zinga32.h"
 
 namespace engine {
@@ -16,7 +17,9 @@ struct DocumentDeleter {
 };
 using DocumentHandle = std::unique_ptr<EngineDocument, DocumentDeleter>;
 
-DocumentHandle newDocument() { return DocumentHandle(EfxCreate()); }
+DocumentHandle newDocument() {
+    return DocumentHandle(EfxCreate());
+}
 
 TEST(AnimationModel, NewDocumentHasTheDefaults) {
     DocumentHandle document = newDocument();
@@ -79,17 +82,17 @@ TEST(AnimationModel, UnknownTagsGiveBaseRecords) {
 
 TEST(AnimationModel, KnownTagsKeepTheirType) {
     DocumentHandle document = newDocument();
-    for (const char* tag : {"BITM", "SPRT", "TEXT", "SHAP", "POLY", "WAVE", "MIDI", "MOVY",
-                            "PALT", "GRUP"}) {
+    for (const char* tag :
+         {"BITM", "SPRT", "TEXT", "SHAP", "POLY", "WAVE", "MIDI", "MOVY", "PALT", "GRUP"}) {
         std::unique_ptr<EngineObject> object(
             EfxCreateObject(document.get(), EFX_FOURCC(tag[0], tag[1], tag[2], tag[3])));
         ASSERT_NE(object, nullptr) << tag;
         EXPECT_EQ(fourCCText(object->type), tag);
         EXPECT_EQ(object->document, document.get());
     }
-    for (const char* tag : {"POSN", "PATH", "ROTR", "SCAL", "BSTR", "LAYR", "COLR", "TRAN",
-                            "BROP", "GRAD", "PALA", "VOLS", "WAIT", "LOOP", "LINK", "TMPO",
-                            "TEST", "TRNS", "PAMB", "LINE"}) {
+    for (const char* tag :
+         {"POSN", "PATH", "ROTR", "SCAL", "BSTR", "LAYR", "COLR", "TRAN", "BROP", "GRAD",
+          "PALA", "VOLS", "WAIT", "LOOP", "LINK", "TMPO", "TEST", "TRNS", "PAMB", "LINE"}) {
         std::unique_ptr<EngineAction> action(
             EfxCreateAction(nullptr, EFX_FOURCC(tag[0], tag[1], tag[2], tag[3])));
         ASSERT_NE(action, nullptr) << tag;
@@ -182,6 +185,10 @@ TEST(AnimationModel, ClearEmptiesEverythingButTheStage) {
     d.objects.emplace_back(EfxCreateObject(&d, EFX_FOURCC('M', 'I', 'D', 'I')));
     d.actions.emplace_back(EfxCreateAction(&d, EFX_FOURCC('W', 'A', 'I', 'T')));
     d.scripts.emplace_back(EfxCreateScript(&d));
+    playback_test::FakeWindow window(d);
+    startPlayback(d, window.now);
+    ASSERT_TRUE(window.timerPending);
+    const std::uint32_t timer = d.timerId;
     d.waitList.push_back(d.actions.back().get());
     d.fileList = {"a.txt"};
     d.recipients = {"x@example.org"};
@@ -193,6 +200,9 @@ TEST(AnimationModel, ClearEmptiesEverythingButTheStage) {
     EXPECT_NE(EfxIsLoaded(&d), 0);
 
     EfxClear(&d);
+    EXPECT_FALSE(window.timerPending) << "the pending timer is killed";
+    EXPECT_EQ(window.killed, std::vector<std::uint32_t>{timer});
+    EXPECT_EQ(d.timerId, 0u);
     EXPECT_EQ(EfxIsLoaded(&d), 0);
     EXPECT_TRUE(d.objects.empty() && d.actions.empty() && d.scripts.empty());
     EXPECT_TRUE(d.waitList.empty() && d.linkList.empty());
