@@ -172,7 +172,9 @@ bool setDesktopCapture(EngineDocument& d, std::span<const std::uint8_t> bgrRows,
     try {
         std::vector<std::uint8_t> capture(stride * std::size_t(height), 0);
         Quantizer quantizer(d.enginePalette, 256, 0);
-        for (std::int32_t y = 0; y < height; ++y) {
+        // Read back and dithered in the bitmap's own order, bottom row first: the
+        // error diffusion runs up the picture.
+        for (std::int32_t y = height - 1; y >= 0; --y) {
             const auto row = bgrRows.subspan(std::size_t(y) * rowBytes, std::size_t(width) * 3);
             quantizer.convertRow(row,
                                  std::span(capture.data() + std::size_t(height - 1 - y) * stride,

@@ -68,7 +68,8 @@ void playbackWindowClosed(EngineDocument& document);
 
 // Converts a desktop capture of `width` x `height` pixels (rows top to bottom of
 // blue, green, red bytes, `rowBytes` apart) into the engine palette as the
-// document's screen capture (bottom row first, 8-bit, stride rounded to 4). False
+// document's screen capture (bottom row first, 8-bit, stride rounded to 4; rows are
+// dithered in that order, so the first row converted is the bottom one). False
 // when the buffer cannot be had or the input is too small.
 bool setDesktopCapture(EngineDocument& document, std::span<const std::uint8_t> bgrRows,
                        std::int32_t width, std::int32_t height, std::size_t rowBytes);

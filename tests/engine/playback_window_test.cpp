@@ -6,6 +6,7 @@
 
 #include "core/media_state.h"
 #include "core/playback_window.h"
+#include "core/quantizer.h"
 #include "host/sound_device.h"
 #include "playback_fixtures.h"
 
@@ -173,6 +174,39 @@ TEST(PlaybackWindowCapture, DesktopRowsBecomeEnginePaletteIndicesBottomUp) {
     EXPECT_EQ(top.red + top.green + top.blue, 0);
     EXPECT_FALSE(setDesktopCapture(*d, rows, 3, 3, 12)); // too few rows
     EXPECT_FALSE(setDesktopCapture(*d, rows, 5, 2, 12)); // rows too short
+}
+
+// The capture is dithered as it is read back, bottom row first: the first row
+// converted (left to right, no carried error) is the bottom one.
+TEST(PlaybackWindowCapture, DitheringRunsFromTheBottomRowUp) {
+    auto d = newDocument();
+    constexpr std::int32_t kWidth = 8;
+    constexpr std::size_t kRowBytes = kWidth * 3;
+    std::vector<std::uint8_t> rows(2 * kRowBytes);
+    for (std::size_t x = 0; x < kWidth; ++x) {
+        const std::uint8_t top[3] = {201, 140, 37}; // blue, green, red
+        const std::uint8_t bottom[3] = {20, 60, 90};
+        for (std::size_t c = 0; c < 3; ++c) {
+            rows[x * 3 + c] = std::uint8_t(top[c] + 3 * x);
+            rows[kRowBytes + x * 3 + c] = std::uint8_t(bottom[c] + 5 * x);
+        }
+    }
+    const auto topRow = std::span<const std::uint8_t>(rows).first(kRowBytes);
+    const auto bottomRow = std::span<const std::uint8_t>(rows).subspan(kRowBytes);
+    const auto convert = [&](std::span<const std::uint8_t> first,
+                             std::span<const std::uint8_t> second) {
+        Quantizer quantizer(d->enginePalette, 256, 0);
+        std::vector<std::uint8_t> out(2 * kWidth);
+        quantizer.convertRow(first, std::span(out).first(kWidth));
+        quantizer.convertRow(second, std::span(out).subspan(kWidth));
+        return out;
+    };
+    const auto bottomFirst = convert(bottomRow, topRow);
+    ASSERT_NE(bottomFirst, convert(topRow, bottomRow)) << "the rows must tell the orders apart";
+
+    ASSERT_TRUE(setDesktopCapture(*d, rows, kWidth, 2, kRowBytes));
+    ASSERT_EQ(d->screenCapture.size(), 2u * kWidth); // stride 8: bottom row, then top row
+    EXPECT_EQ(d->screenCapture, bottomFirst);
 }
 
 TEST(PlaybackWindowExport, OnlyAPausedPlayingWindowExportsItsFrame) {
