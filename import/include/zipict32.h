@@ -22,7 +22,8 @@ extern "C" {
  * than 16384 pixels on a side or 64 Mi pixels in all are refused. */
 EFX_API int32_t EfxLoadBitmap(EngineDocument* document, const char* path);
 
-/* A PCM wave file, its samples unchanged, as a sound object. */
+/* A PCM wave file, its samples unchanged, as a sound object. Only sounds the
+ * document can play are added: 1 or 2 channels of 8 or 16 bits. */
 EFX_API int32_t EfxLoadSound(EngineDocument* document, const char* path);
 
 /* A MIDI file, whole and unchecked (it must not be empty), as a music object. */
