@@ -35,7 +35,9 @@ std::string savingFolder() {
         std::error_code error;
         if (std::filesystem::is_directory(folder, error))
             break;
-        if (std::filesystem::create_directories(folder, error) && !error)
+        // Only the folder itself is made, as a plain "make directory" does: a
+        // missing parent is reported like any other folder that cannot be made.
+        if (std::filesystem::create_directory(folder, error) && !error)
             break;
         int answer = showMessage(platform::MessageType::Error,
                                  "Cannot create directory for queued message!\nCheck if Disk is "
@@ -94,7 +96,9 @@ int manualSend(TSaveAtt& saveDialog, const std::string& attachmentPath) {
     if (chosenFolder.empty())
         chosenFolder = std::filesystem::current_path(error).string();
     platform::Registry registry;
-    if (registry.writeString(platform::kEmailSystemKey, "UserDIR", chosenFolder + "/") !=
+    if (chosenFolder.empty() || chosenFolder.back() != '/')
+        chosenFolder += '/';
+    if (registry.writeString(platform::kEmailSystemKey, "UserDIR", chosenFolder) !=
         platform::RegistryStatus::Ok) {
         showPlain("Other Mail error: Error setting Registry Data");
     }

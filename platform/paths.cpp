@@ -60,7 +60,10 @@ std::string fileNamePart(const std::string& path) {
 
 std::string folderPart(const std::string& path) {
     std::size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+    if (slash == std::string::npos)
+        return std::string();
+    // A file in the root folder keeps the root's separator.
+    return path.substr(0, slash == 0 ? 1 : slash);
 }
 
 bool writeFileAtomically(const std::filesystem::path& target, const std::string& bytes,

@@ -21,7 +21,8 @@ std::filesystem::path tempDir();
 
 // The file-name part of a path, accepting both "/" and "\" as separators.
 std::string fileNamePart(const std::string& path);
-// The folder part (without the last separator), accepting both separators.
+// The folder part (without the last separator, except for the root folder "/"),
+// accepting both separators.
 std::string folderPart(const std::string& path);
 
 // Writes `bytes` to `target` through a temporary file (mkstemp) in the same folder,

@@ -184,18 +184,29 @@ TEST_F(ProgramBackends, CancelledSaveDoesNothing) {
 
 TEST_F(ProgramBackends, UncreatableSavingFolderOffersRetryUntilIgnore) {
     writeFile(temp.path() / "plainfile", "x");
-    const std::string impossible = temp.str("plainfile") + "/queue/";
-    setString(platform::kEmailSystemKey, "UserDIR", impossible);
-    createMail(0);
-    messages.script({platform::answer::kRetry, platform::answer::kIgnore});
-    EXPECT_EQ(Mail_SendMail(""), 0);
-    ASSERT_EQ(messages.messages().size(), 2u);
-    EXPECT_EQ(messages.messages()[0].text,
-              "Cannot create directory for queued message!\nCheck if Disk is full!");
-    EXPECT_EQ(messages.messages()[0].buttons,
-              platform::buttons::kRetry | platform::buttons::kIgnore);
-    ASSERT_EQ(dialogs.saveRequests().size(), 1u);
-    EXPECT_EQ(dialogs.saveRequests()[0].initialFolder, impossible);
+    // Only the folder itself is made: one below a file, or below a missing
+    // folder, cannot be.
+    const std::string cases[] = {temp.str("plainfile") + "/queue/",
+                                 temp.str("missing") + "/queue/"};
+    for (const std::string& impossible : cases) {
+        SCOPED_TRACE(impossible);
+        setString(platform::kEmailSystemKey, "UserDIR", impossible);
+        createMail(0);
+        messages.clear();
+        const std::size_t requests = dialogs.saveRequests().size();
+        messages.script({platform::answer::kRetry, platform::answer::kIgnore});
+        EXPECT_EQ(Mail_SendMail(""), 0);
+        ASSERT_EQ(messages.messages().size(), 2u);
+        EXPECT_EQ(messages.messages()[0].text,
+                  "Cannot create directory for queued message!\nCheck if Disk is full!");
+        EXPECT_EQ(messages.messages()[0].type, platform::MessageType::Error);
+        EXPECT_EQ(messages.messages()[0].buttons,
+                  platform::buttons::kRetry | platform::buttons::kIgnore);
+        ASSERT_EQ(dialogs.saveRequests().size(), requests + 1);
+        EXPECT_EQ(dialogs.saveRequests().back().initialFolder, impossible);
+        EXPECT_FALSE(std::filesystem::exists(temp.path() / "missing"));
+        Mail_Destroy();
+    }
 }
 
 TEST_F(ProgramBackends, MissingEmailKeyIsReportedBeforeSaving) {

@@ -172,6 +172,8 @@ TEST(Paths, PartsAcceptBothSeparators) {
     EXPECT_EQ(platform::fileNamePart("plain"), "plain");
     EXPECT_EQ(platform::folderPart("/opt/a/b.zga"), "/opt/a");
     EXPECT_EQ(platform::folderPart("plain"), "");
+    EXPECT_EQ(platform::folderPart("/b.zga"), "/");
+    EXPECT_EQ(platform::folderPart("C:\\b.zga"), "C:");
 }
 
 TEST(Paths, UserDataFolderIsCreated) {
