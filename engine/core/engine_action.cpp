@@ -24,10 +24,11 @@ void noTest(EngineAction&, std::int32_t, std::int32_t, EngineScript&) {}
 
 void loopReset(EngineAction& a) { a.loopCounter = 0; }
 
-// Enables the script while the pointer is inside the rectangle (outside with invert).
+// Enabled = (pointer inside the rectangle) XOR invert: invert 1 enables the script
+// only outside; any other nonzero invert leaves it enabled wherever the pointer is.
 void pointerTest(EngineAction& a, std::int32_t x, std::int32_t y, EngineScript& script) {
     const bool inside = a.testLeft <= x && x <= a.testRight && a.testTop <= y && y <= a.testBottom;
-    script.enabledThisTick = inside != (a.testInvert != 0) ? 1 : 0;
+    script.enabledThisTick = std::int32_t(inside) ^ std::int32_t(a.testInvert);
 }
 
 template <ActionKindTag Tag>

@@ -29,10 +29,13 @@ struct ActionTest : ::testing::Test {
 TEST(ActionArithmetic, LerpRoundsHalfAndTruncatesTowardZero) {
     struct Case {
         int a, b, e, d, expected;
-    } cases[] = {
-        {100, 200, 0, 10, 100}, {100, 200, 1, 10, 110}, {100, 200, 9, 10, 190},
-        {0, 1, 1, 2, 1},        {0, -1, 1, 2, 0},       {0, 10, 1, 3, 3},
-        {0, -10, 1, 3, -3}, // (-10 + 1) / 3: the half is added before truncating     {5, 5, 3, 7, 5},        {0, 4500, 5, 10, 2250},
+    };
+    // The half is added before truncating toward zero: (-10 + 1) / 3 = -3, and
+    // (-5 + 1) / 3 = -1 where the nearest value would be -2.
+    const Case cases[] = {
+        {100, 200, 0, 10, 100}, {100, 200, 1, 10, 110}, {100, 200, 9, 10, 190}, {0, 1, 1, 2, 1},
+        {0, -1, 1, 2, 0},       {0, 10, 1, 3, 3},       {0, -10, 1, 3, -3},     {0, -5, 1, 3, -1},
+        {5, 5, 3, 7, 5},        {0, 4500, 5, 10, 2250},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(lerpValue(c.a, c.b, std::uint32_t(c.e), std::uint32_t(c.d)), c.expected)
@@ -273,6 +276,33 @@ TEST_F(ActionTest, TransitionStartsOnlyAtTheFirstFrameAndForKnownKinds) {
     wipe.transitionKind = 9;
     apply(wipe, 0, 5);
     EXPECT_EQ(doc->transitionKind, -1);
+}
+
+TEST(PointerTest, EnabledIsInsideXorInvert) {
+    auto test = createAction(std::uint32_t(ActionKindTag::TEST));
+    test->testLeft = 10;
+    test->testTop = 20;
+    test->testRight = 30;
+    test->testBottom = 40;
+    struct Case {
+        std::int16_t invert;
+        std::int32_t x, y;
+        bool enabled;
+    };
+    // Any invert other than 0 and 1 keeps bits set either way: always enabled.
+    const Case cases[] = {
+        {0, 10, 20, true},  {0, 30, 40, true},  {0, 9, 30, false}, {0, 20, 41, false},
+        {1, 20, 30, false}, {1, 31, 30, true},  {1, 20, 19, true}, {2, 20, 30, true},
+        {2, 0, 0, true},    {-1, 20, 30, true}, {-1, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        EngineScript script;
+        script.enabledThisTick = 1;
+        test->testInvert = c.invert;
+        test->ops.test(*test, c.x, c.y, script);
+        EXPECT_EQ(script.enabledThisTick != 0, c.enabled)
+            << "invert " << c.invert << " at " << c.x << "," << c.y;
+    }
 }
 
 TEST(FixedTrig, QuarterWaveAndNormalisation) {
