@@ -336,7 +336,14 @@ void showFrame(EngineDocument& d, std::uint16_t frame) {
     d.frameDurationNow = d.stage.frameDuration;
     if (frame >= d.lastFrame) {
         if (d.stage.flags & stage_flags::kLoop) {
-            restartPlayback(d);
+            // As a restart, except that a transition under way is left running.
+            for (auto& object : d.objects) {
+                object->ops.restart(*object);
+            }
+            for (auto& action : d.actions) {
+                action->ops.reset(*action);
+            }
+            d.currentFrame = 0;
         } else {
             postToOwner(d, host::owner_message::kEndOfPlayback,
                         reinterpret_cast<std::intptr_t>(&d));
@@ -363,7 +370,7 @@ void showFrame(EngineDocument& d, std::uint16_t frame) {
         applyActions(d, script.actionIndices, context);
     }
     d.frameInterval = frameIntervalFor(d.frameDurationNow);
-    endAndUpdate(d, false);
+    endAndUpdate(d, d.transitionKind != -1);
     pushPlayingPalette(d, w);
     w->invalidate({0, 0, clientWidthOf(d), clientHeightOf(d)}, false);
 }

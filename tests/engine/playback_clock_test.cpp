@@ -345,6 +345,39 @@ TEST_F(ClockTest, ShowFrameNeverStartsSoundsAndPostsEndPastTheLastFrame) {
     EXPECT_EQ(window.messagesPosted(), (std::vector<std::uint32_t>{kEnd}));
 }
 
+TEST_F(ClockTest, ShowFrameLeavesATransitionUnderWayRunning) {
+    EngineObject& sprite = addObject(*doc, ObjectTypeTag::SPRT);
+    sprite.data = {0}; // never decoded: each advance rewinds, but is still counted
+    addScript(*doc, 0, 20, {indexOf(*doc, sprite)});
+    EngineAction& wipe = addAction(*doc, ActionKindTag::TRNS);
+    wipe.transitionKind = 4;
+    wipe.transitionSteps = 16;
+    addScript(*doc, 5, 1, {}, {indexOf(*doc, wipe)});
+    doc->stage.flags |= stage_flags::kLoop;
+    FakeWindow window(*doc);
+    startPlayback(*doc, window.now);
+    for (int i = 0; i < 6; ++i) {
+        window.fire();
+    }
+    ASSERT_EQ(doc->currentFrame, 5);
+    ASSERT_EQ(doc->transitionKind, 4);
+    pausePlayback(*doc, window.now);
+
+    // Sprites do not advance while the wipe runs, in a shown frame as in a tick.
+    showFrame(*doc, 5);
+    ASSERT_EQ(sprite.instances.size(), 1u);
+    EXPECT_EQ(sprite.instances[0]->localFrame, 0);
+    // Showing a frame past the end of a looping stage rewinds without ending the wipe.
+    showFrame(*doc, 20);
+    EXPECT_EQ(doc->currentFrame, 0);
+    EXPECT_EQ(doc->transitionKind, 4);
+    EXPECT_EQ(doc->transitionStep, 1);
+    pausePlayback(*doc, window.now);
+    window.fire();
+    EXPECT_EQ(doc->currentFrame, 0);
+    EXPECT_EQ(doc->transitionStep, 2);
+}
+
 TEST_F(ClockTest, StopEndsMediaAndClearsTheInterval) {
     showShape(0, 100);
     FakeWindow window(*doc);
