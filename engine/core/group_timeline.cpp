@@ -97,14 +97,17 @@ void groupActivate(EngineObject& group, std::uint32_t scriptId, std::uint16_t e,
     default:
         break;
     }
+    // The local frame is 16-bit; the members' activity below and the transform in
+    // endFrame both use the stored value, so they agree on which scripts run.
     q->localFrame = std::uint16_t(u);
+    const std::uint16_t local = q->localFrame;
     q->groupIdBase = doc.scriptIdCounter;
     doc.scriptIdCounter += std::uint32_t(group.groupScripts.size());
 
     const auto s = std::int16_t(std::clamp<std::int32_t>(doc.displayScale, INT16_MIN, INT16_MAX));
     for (std::size_t j = 0; j < group.groupScripts.size(); ++j) {
         const EngineScript& script = *group.groupScripts[j];
-        if (!script.isActiveAt(u)) {
+        if (!script.isActiveAt(local)) {
             continue;
         }
         const auto id = std::uint32_t(q->groupIdBase + j);
@@ -114,7 +117,7 @@ void groupActivate(EngineObject& group, std::uint32_t scriptId, std::uint16_t e,
             member.ops.setPathOffset(member, 0, 0);
             member.ops.setScale(member, s);
         });
-        ApplyContext context{doc, std::uint16_t(u - script.start), script.length,
+        ApplyContext context{doc, std::uint16_t(local - script.start), script.length,
                              script.objectIndices};
         applyActions(doc, script.actionIndices, context);
     }

@@ -56,6 +56,18 @@ TEST_F(GroupTest, TimeModesTable) {
     }
 }
 
+TEST_F(GroupTest, MembersRunByTheSixteenBitLocalFrame) {
+    // Group length 95000: stretching e = 19 of 20 gives 90250, kept as 24714.
+    EngineObject& far = addObject(*doc, ObjectTypeTag::SHAP);
+    EngineObject& near = addObject(*doc, ObjectTypeTag::SHAP);
+    groupScript(65000, 30000, {indexOf(*doc, far)});
+    groupScript(24000, 1000, {indexOf(*doc, near)});
+    group.compression = 1;
+    EXPECT_EQ(localFrameAt(19, 20), 24714);
+    EXPECT_TRUE(far.instances.empty());
+    EXPECT_EQ(near.instances.size(), 1u);
+}
+
 TEST_F(GroupTest, GroupWithoutTimeOfItsOwnNeverRuns) {
     groupScript(0, 4, {});
     group.ops.activate(group, 5, 0, 0);
