@@ -961,7 +961,9 @@ int TVIMMail::Logon(UiParam uiParam) {
     platform::Registry registry;
     std::string folder =
         registry.readString(kCcMailProfileKey, "ProgramPath").value_or("No cc:Mail directory");
-    if (folder == "No cc:Mail directory" || folder.empty()) {
+    // Only a missing value gives the default back; an empty one names no folder and
+    // is left to fail at loading the library.
+    if (folder == "No cc:Mail directory") {
         report("Unable to locate cc:Mail directory!", parent);
         return code::kLogonFailure;
     }
@@ -971,7 +973,7 @@ int TVIMMail::Logon(UiParam uiParam) {
     if (api.loaded())
         abandonLogon(); // a library left from an earlier logon
     std::string libraryPath = folder;
-    if (libraryPath.back() != '/')
+    if (libraryPath.empty() || libraryPath.back() != '/')
         libraryPath += '/';
     libraryPath += kVimLibraryName;
     errno = 0;

@@ -164,9 +164,11 @@ TEST_F(VimBackend, LogonFailuresGiveTheirCodesAndAreTriedAgain) {
     ASSERT_EQ(registry.deleteValue(mail::kCcMailProfileKey, "ProgramPath"),
               platform::RegistryStatus::Ok);
     EXPECT_EQ(Mail_Logon(0), 3);
-    // A folder without the provider library.
-    setString(mail::kCcMailProfileKey, "ProgramPath", temp.str("empty"));
-    EXPECT_EQ(Mail_Logon(0), -10);
+    // A folder without the provider library, and an empty folder value.
+    for (const std::string& folder : {temp.str("empty"), std::string()}) {
+        setString(mail::kCcMailProfileKey, "ProgramPath", folder);
+        EXPECT_EQ(Mail_Logon(0), -10);
+    }
     EXPECT_STREQ(Mail_ErrorMsg(-10), "UNKNOWN ERROR");
     setString(mail::kCcMailProfileKey, "ProgramPath", ZVIM_LIBRARY_FOLDER);
     // The login dialog cancelled.
@@ -178,11 +180,13 @@ TEST_F(VimBackend, LogonFailuresGiveTheirCodesAndAreTriedAgain) {
     // Logging off while logged off calls nothing.
     EXPECT_EQ(Mail_Logoff(0), 0);
 
-    ASSERT_EQ(messages.messages().size(), 3u);
+    ASSERT_EQ(messages.messages().size(), 4u);
     EXPECT_EQ(messages.messages()[0].text, "Unable to locate cc:Mail directory!");
     EXPECT_EQ(messages.messages()[0].type, platform::MessageType::Plain);
-    EXPECT_EQ(messages.messages()[1].text.rfind("Unable to load VIM32.DLL\nError code = ", 0), 0u);
-    EXPECT_EQ(messages.messages()[2].text, "Unable to Open mail session!\nError code = 11");
+    for (std::size_t i : {1u, 2u})
+        EXPECT_EQ(messages.messages()[i].text.rfind("Unable to load VIM32.DLL\nError code = ", 0),
+                  0u);
+    EXPECT_EQ(messages.messages()[3].text, "Unable to Open mail session!\nError code = 11");
 
     // Every failure was tried afresh; now the right password logs on once.
     login("secret");
