@@ -168,6 +168,10 @@ void PlaybackWindow::mousePressEvent(QMouseEvent* event) {
     }
 }
 
+void PlaybackWindow::mouseDoubleClickEvent(QMouseEvent* event) {
+    event->accept();
+}
+
 void PlaybackWindow::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         handleCharacter(13);

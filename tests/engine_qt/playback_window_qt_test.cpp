@@ -133,6 +133,24 @@ TEST_F(QtPlaybackWindow, RightClickEnterAndPointerReachTheEngineAndOwner) {
     EXPECT_EQ(document->conditionFlags & 4u, 4u);
 }
 
+// The second press of a double click is a double click, not another button-down.
+TEST_F(QtPlaybackWindow, ASecondPressOfADoubleClickIsNoButtonDown) {
+    const int32_t position[2] = {0, 0};
+    ASSERT_EQ(EfxOpenPlaybackWindow(document, &owner, position, nullptr), 1);
+    EfxStartPlayback(document);
+    pump(50);
+    owner.received.clear();
+    // Through the top-level window, where the platform's presses become double clicks.
+    QTest::mouseDClick(owner.windowHandle(), Qt::RightButton, {},
+                       window()->mapTo(&owner, QPoint(5, 5)));
+    pump(50);
+    int rightClicks = 0;
+    for (const auto& r : owner.received) {
+        rightClicks += r.message == 0x400 ? 1 : 0;
+    }
+    EXPECT_EQ(rightClicks, 1);
+}
+
 TEST_F(QtPlaybackWindow, MediaNotificationsArriveAsPostedEvents) {
     ASSERT_EQ(EfxOpenPlaybackWindow(document, &owner, nullptr, nullptr), 1);
     document->conditionFlags = 0;
