@@ -181,6 +181,11 @@ int main(int argc, char** argv) {
             } else if (event.type == SDL_MOUSEMOTION) {
                 engine::playbackPointerMoved(*document, event.motion.x, event.motion.y);
             } else if (event.type == SDL_MOUSEBUTTONDOWN) {
+                // The second press of a double click is a double click, which the
+                // window does not take as a button-down.
+                if (event.button.clicks % 2 == 0) {
+                    continue;
+                }
                 if (event.button.button == SDL_BUTTON_LEFT) {
                     engine::playbackLeftButtonDown(*document, event.button.x, event.button.y);
                 } else if (event.button.button == SDL_BUTTON_RIGHT) {

@@ -116,11 +116,15 @@ void SdlPlaybackWindow::forgetTimer(std::uint32_t timerId) {
     std::erase_if(m_timers, [timerId](const auto& timer) { return timer.first == timerId; });
 }
 
-void SdlPlaybackWindow::invalidate(const engine::Rect32&, bool) {
-    m_dirty = true;
+void SdlPlaybackWindow::invalidate(const engine::Rect32& rect, bool) {
+    if (rect.left < rect.right && rect.top < rect.bottom) {
+        m_invalid.push_back(rect);
+        m_dirty = true;
+    }
 }
 
 void SdlPlaybackWindow::validateAll() {
+    m_invalid.clear();
     m_dirty = false;
 }
 
@@ -137,49 +141,68 @@ void SdlPlaybackWindow::postToOwner(std::uint32_t message, std::uintptr_t wParam
 
 void SdlPlaybackWindow::pushPalette(const engine::Palette& playing, int, int) {
     m_palette = playing;
-    m_dirty = true;
+    invalidate({0, 0, INT32_MAX, INT32_MAX}, false);
 }
 
 void SdlPlaybackWindow::paint() {
     m_dirty = false;
     if (!m_document || !m_texture) {
+        m_invalid.clear();
         return;
     }
-    try {
-        engine::paintFrame(*m_document, m_frame);
-        m_argb.resize(std::size_t(m_frame.width) * std::size_t(m_frame.height));
-        for (std::int32_t y = 0; y < m_frame.height; ++y) {
-            const std::uint8_t* row = m_frame.rowFromTop(y);
-            std::uint32_t* out = m_argb.data() + std::size_t(y) * std::size_t(m_frame.width);
-            for (std::int32_t x = 0; x < m_frame.width; ++x) {
+    const std::int32_t width = std::max(engine::clientWidthOf(*m_document), 0);
+    const std::int32_t height = std::max(engine::clientHeightOf(*m_document), 0);
+    if (width != m_width || height != m_height) {
+        // A new size: nothing shown yet, all of it to be drawn.
+        m_width = width;
+        m_height = height;
+        m_shown.assign(std::size_t(width) * std::size_t(height), 0xFFFFFFFFu);
+        m_invalid.assign(1, {0, 0, width, height});
+    }
+    std::vector<engine::Rect32> invalid;
+    invalid.swap(m_invalid);
+    bool composed = false;
+    if (!invalid.empty()) {
+        try {
+            engine::paintFrame(*m_document, m_frame);
+            composed = true;
+        } catch (const std::bad_alloc&) {
+            // No frame: the invalid areas show white.
+        }
+    }
+    for (const engine::Rect32& r : invalid) {
+        const std::int32_t right = std::min({r.right, width, composed ? m_frame.width : width});
+        const std::int32_t bottom =
+            std::min({r.bottom, height, composed ? m_frame.height : height});
+        for (std::int32_t y = std::max(r.top, 0); y < bottom; ++y) {
+            std::uint32_t* out = m_shown.data() + std::size_t(y) * std::size_t(width);
+            const std::uint8_t* row = composed ? m_frame.rowFromTop(y) : nullptr;
+            for (std::int32_t x = std::max(r.left, 0); x < right; ++x) {
+                if (!row) {
+                    out[x] = 0xFFFFFFFFu;
+                    continue;
+                }
                 const auto& entry = m_palette[row[x]];
                 out[x] = 0xFF000000u | std::uint32_t(entry.red) << 16 |
                          std::uint32_t(entry.green) << 8 | entry.blue;
             }
         }
-    } catch (const std::bad_alloc&) {
-        // No frame: the window shows white.
-        m_frame.width = engine::clientWidthOf(*m_document);
-        m_frame.height = engine::clientHeightOf(*m_document);
-        m_argb.assign(std::size_t(std::max(m_frame.width, 0)) *
-                          std::size_t(std::max(m_frame.height, 0)),
-                      0xFFFFFFFFu);
     }
+    m_argb = m_shown;
     {
         // A playing movie shows over the frame in its child area.
         std::lock_guard guard(m_movieLock);
         if (m_movie && m_movie->shown && !m_movie->pixels.empty()) {
             const auto& r = m_movie->rect;
-            for (std::int32_t y = std::max(r.top, 0); y < std::min(r.bottom, m_frame.height); ++y) {
+            for (std::int32_t y = std::max(r.top, 0); y < std::min(r.bottom, m_height); ++y) {
                 const std::int32_t sy = y - r.top;
                 if (sy >= m_movie->height) {
                     break;
                 }
-                for (std::int32_t x = std::max(r.left, 0); x < std::min(r.right, m_frame.width);
-                     ++x) {
+                for (std::int32_t x = std::max(r.left, 0); x < std::min(r.right, m_width); ++x) {
                     const std::int32_t sx = x - r.left;
                     if (sx < m_movie->width) {
-                        m_argb[std::size_t(y) * std::size_t(m_frame.width) + std::size_t(x)] =
+                        m_argb[std::size_t(y) * std::size_t(m_width) + std::size_t(x)] =
                             m_movie->pixels[std::size_t(sy) * std::size_t(m_movie->width) +
                                             std::size_t(sx)];
                     }
@@ -187,9 +210,9 @@ void SdlPlaybackWindow::paint() {
             }
         }
     }
-    if (m_frame.width > 0 && m_frame.height > 0) {
-        SDL_Rect area{0, 0, m_frame.width, m_frame.height};
-        SDL_UpdateTexture(m_texture, &area, m_argb.data(), m_frame.width * 4);
+    if (m_width > 0 && m_height > 0) {
+        SDL_Rect area{0, 0, m_width, m_height};
+        SDL_UpdateTexture(m_texture, &area, m_argb.data(), m_width * 4);
         SDL_RenderClear(m_renderer);
         SDL_RenderCopy(m_renderer, m_texture, &area, &area);
         SDL_RenderPresent(m_renderer);
@@ -214,7 +237,7 @@ bool SdlPlaybackWindow::saveScreenshot(const std::string& path) const {
     if (!file) {
         return false;
     }
-    bool ok = std::fprintf(file, "P6\n%d %d\n255\n", m_frame.width, m_frame.height) > 0;
+    bool ok = std::fprintf(file, "P6\n%d %d\n255\n", m_width, m_height) > 0;
     for (std::uint32_t pixel : m_argb) {
         const unsigned char rgb[3] = {std::uint8_t(pixel >> 16), std::uint8_t(pixel >> 8),
                                       std::uint8_t(pixel)};

@@ -55,7 +55,9 @@ public:
     // Posted (not to the owner) when a movie frame arrived: repaint.
     static constexpr std::uint32_t kRepaintMessage = 0xF000;
 
-    // Composes and shows the current frame.
+    // Composes the current frame into the areas invalidated since the last paint
+    // (the rest keeps what was shown, so a wipe reveals the new frame strip by strip)
+    // and shows the window.
     void paint();
     // Writes the last frame shown as a binary PPM; false on failure (a file it made is
     // removed again).
@@ -96,8 +98,12 @@ private:
     std::uint32_t m_eventType = 0;
     engine::Palette m_palette{};
     engine::FrameBuffer m_frame;
-    std::vector<std::uint32_t> m_argb; // the frame as shown
-    bool m_dirty = false;
+    std::int32_t m_width = 0; // size of what is shown
+    std::int32_t m_height = 0;
+    std::vector<std::uint32_t> m_shown;    // the engine's frames as shown, kept between paints
+    std::vector<std::uint32_t> m_argb;     // what the window shows: m_shown and the movie
+    std::vector<engine::Rect32> m_invalid; // invalidated since the last paint
+    bool m_dirty = false;                  // something to show (an area, the movie)
     std::uint32_t m_nextTimerToken = 1;
     std::vector<std::pair<std::uint32_t, SDL_TimerID>> m_timers; // our id, SDL's id
     std::mutex m_movieLock; // guards m_movie's pixels against the decoding thread

@@ -4,11 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "core/animation_file.h"
+#include "core/engine_action.h"
+#include "core/engine_object.h"
+#include "core/engine_script.h"
+#include "core/four_cc.h"
+#include "core/palette.h"
 #include "demo_animation.h"
 #include "run_program.h"
 
@@ -69,6 +76,73 @@ TEST(PlayerRun, PlaysToTheEndWithAudibleSoundAndShowsTheFrame) {
 
     std::remove(animation.c_str());
     std::remove(raw.c_str());
+    std::remove(screenshot.c_str());
+}
+
+// A wipe reveals the new frame strip by strip: at the first of four steps of a
+// left-to-right wipe only the left quarter shows the new frame (the background once a
+// stage-filling rectangle has gone); the rest still shows the old one.
+TEST(PlayerRun, AWipeRevealsTheNewFrameStripByStrip) {
+    using namespace engine;
+    auto d = createDocument();
+    d->backgroundKind = background_kind::kSolid;
+    d->backgroundColours = {200, 200, 200, 200};
+    const auto addScript = [&](int start, int length, int object, int action) {
+        auto script = createScript();
+        script->start = std::uint16_t(start);
+        script->length = std::uint16_t(length);
+        if (object >= 0) {
+            script->objectIndices.push_back(std::uint16_t(object));
+        }
+        script->actionIndices.push_back(std::uint16_t(action));
+        d->scripts.push_back(std::move(script));
+    };
+    auto shape = createObject(d.get(), fourCC("SHAP"));
+    shape->shapeKind = shape_kind::kRectangle;
+    shape->shapeWidth = 640;
+    shape->shapeHeight = 480;
+    d->objects.push_back(std::move(shape));
+    auto colour = createAction(fourCC("COLR"));
+    colour->penColour = 0x01000000 + 60;
+    colour->fillColour = 0x01000000 + 60;
+    d->actions.push_back(std::move(colour));
+    auto position = createAction(fourCC("POSN"));
+    position->positionX = 320;
+    position->positionY = 240;
+    d->actions.push_back(std::move(position));
+    addScript(0, 5, 0, 0);
+    d->scripts.back()->actionIndices.push_back(1);
+    auto wipe = createAction(fourCC("TRNS"));
+    wipe->transitionKind = 0;
+    wipe->transitionSteps = 4;
+    d->actions.push_back(std::move(wipe));
+    addScript(5, 5, -1, 2);
+
+    const std::string animation = temporaryPath("wipe.zga");
+    const std::string screenshot = temporaryPath("wipe.ppm");
+    ASSERT_TRUE(saveAnimationFile(*d, animation));
+    const RunResult run =
+        runPlayer({animation, "--screenshot", screenshot, "--frame", "5", "--seconds", "30"},
+                  {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+
+    const auto picture = readAll(screenshot);
+    const std::string header = "P6\n640 480\n255\n";
+    ASSERT_EQ(picture.size(), header.size() + 640u * 480u * 3u);
+    const auto pixel = [&](int x, int y) {
+        const auto* p = reinterpret_cast<const unsigned char*>(picture.data() + header.size() +
+                                                               (std::size_t(y) * 640 + x) * 3);
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const PaletteEntry shapeColour = builtinPalette(0)[60];
+    const std::array<int, 3> old{shapeColour.red, shapeColour.green, shapeColour.blue};
+    for (const int x : {160, 320, 639}) {
+        EXPECT_EQ(pixel(x, 240), old) << "x " << x << " still shows the old frame";
+    }
+    for (const int x : {0, 80, 159}) {
+        EXPECT_NE(pixel(x, 240), old) << "x " << x << " shows the new frame";
+    }
+    std::remove(animation.c_str());
     std::remove(screenshot.c_str());
 }
 
