@@ -149,6 +149,14 @@ ImportOutcome importSound(engine::EngineDocument& document, ByteSource& source) 
     if (!status.ok()) {
         return {-1, std::move(status)};
     }
+    // The document takes, and the sound output plays, nothing else.
+    if ((sound.channels != 1 && sound.channels != 2) ||
+        (sound.bitsPerSample != 8 && sound.bitsPerSample != 16) ||
+        sound.samplesPerSecond > 1000000) {
+        return {-1, fail(ImportError::Unsupported,
+                         "WAVE: only mono or stereo sounds of 8 or 16 bits and at most "
+                         "1000000 samples per second are supported")};
+    }
     return addedOrFailed(adapter::createObjectWave(document, sound.channels, sound.bitsPerSample,
                                                    sound.samplesPerSecond, sound.samples),
                          "sound");
