@@ -262,10 +262,6 @@ void waveInit(EngineObject& o) {
     o.waveFormat.formatTag = 1;
 }
 
-void paletteInit(EngineObject& o) {
-    o.type = std::uint32_t(ObjectTypeTag::PALT);
-    o.palette = builtinPalette(0);
-}
 
 } // namespace
 
@@ -347,7 +343,7 @@ ObjectOps makeObjectOps(std::uint32_t typeTag) {
         media();
         break;
     case ObjectTypeTag::PALT:
-        ops.init = paletteInit;
+        ops.init = typeInit<ObjectTypeTag::PALT>; // entries start zero, as every record
         media();
         break;
     default:

@@ -100,6 +100,100 @@ TEST(AnimationModel, KnownTagsKeepTheirType) {
     }
 }
 
+TEST(AnimationModel, RecordsStartWithTheirDefaults) {
+    struct ObjectCase {
+        const char* tag;
+        std::uint16_t shapeKind, shapeWidth, shapeHeight;
+        std::int16_t textBoxWidth;
+        const char* faceName;
+        std::uint16_t waveFormatTag;
+        ColorRef instanceFill;
+    };
+    for (const ObjectCase c : {
+             ObjectCase{"SHAP", shape_kind::kEllipse, 100, 100, 0, "", 1, 0x808080},
+             ObjectCase{"TEXT", 0, 0, 0, -1, "Modern", 1, 0xFF000000},
+             ObjectCase{"BITM", 0, 0, 0, 0, "", 1, 0x808080},
+             ObjectCase{"WAVE", 0, 0, 0, 0, "", 1, 0x808080},
+             ObjectCase{"PALT", 0, 0, 0, 0, "", 1, 0x808080},
+         }) {
+        auto o = createObject(nullptr, fourCC({c.tag[0], c.tag[1], c.tag[2], c.tag[3], 0}));
+        EXPECT_EQ(o->shapeKind, c.shapeKind) << c.tag;
+        EXPECT_EQ(o->shapeWidth, c.shapeWidth) << c.tag;
+        EXPECT_EQ(o->shapeHeight, c.shapeHeight) << c.tag;
+        EXPECT_EQ(o->textBoxWidth, c.textBoxWidth) << c.tag;
+        EXPECT_EQ(o->faceName, c.faceName) << c.tag;
+        EXPECT_EQ(o->waveFormat.formatTag, c.waveFormatTag) << c.tag;
+        EXPECT_EQ(o->paletteObject, -1) << c.tag;
+        // A palette object's entries start zero like every other field of a record.
+        EXPECT_EQ(o->palette, Palette{}) << c.tag;
+        o->ops.activate(*o, 0, 0, 30);
+        if (o->currentInstance) {
+            const ObjectInstance& i = *o->currentInstance;
+            EXPECT_EQ(i.fillColour, c.instanceFill) << c.tag;
+            EXPECT_EQ(i.penColour, 0u) << c.tag;
+            EXPECT_EQ(i.layer, 16) << c.tag;
+            EXPECT_EQ(i.scale, 100) << c.tag;
+            EXPECT_EQ(i.keyColour, -1) << c.tag;
+            EXPECT_EQ(i.mirrorFlags, 0) << c.tag;
+            EXPECT_EQ(i.drawnMirrorFlags, -1) << c.tag;
+            EXPECT_EQ(i.drawnLineWidth, -1) << c.tag;
+        }
+    }
+
+    struct ActionCase {
+        const char* tag;
+        bool (*holdsDefault)(const EngineAction&);
+    };
+    for (const ActionCase c : {
+             ActionCase{
+                 "SCAL",
+                 [](const EngineAction& a) { return a.scaleStart == 100 && a.scaleEnd == 100; }},
+             ActionCase{"BSTR",
+                        [](const EngineAction& a) {
+                            return a.stretchStartWidth == 100 && a.stretchStartHeight == 100 &&
+                                   a.stretchEndWidth == 100 && a.stretchEndHeight == 100;
+                        }},
+             ActionCase{"LAYR", [](const EngineAction& a) { return a.layer == 16; }},
+             ActionCase{"COLR",
+                        [](const EngineAction& a) {
+                            return a.penColour == 0 && a.fillColour == 0x808080;
+                        }},
+             ActionCase{"TRAN", [](const EngineAction& a) { return a.keyColour == 255; }},
+             ActionCase{
+                 "BROP",
+                 [](const EngineAction& a) { return a.blitMode == 0 && a.blitKeyColour == 255; }},
+             ActionCase{"PALA",
+                        [](const EngineAction& a) {
+                            return a.paletteFirst == 10 && a.paletteLast == 245 &&
+                                   a.palettePeriod == 1;
+                        }},
+             ActionCase{"VOLS",
+                        [](const EngineAction& a) {
+                            return a.volumeStart == 255 && a.volumeEnd == 255 &&
+                                   a.balanceStart == 128 && a.balanceEnd == 128;
+                        }},
+             ActionCase{
+                 "WAIT",
+                 [](const EngineAction& a) { return a.isLoop == 0 && a.loopRepeatCount == 0; }},
+             ActionCase{
+                 "LOOP",
+                 [](const EngineAction& a) { return a.isLoop == 1 && a.loopRepeatCount == 0; }},
+             ActionCase{"LINK",
+                        [](const EngineAction& a) {
+                            return a.linkLeft == 0 && a.linkTop == 0 && a.linkRight == 100 &&
+                                   a.linkBottom == 100 && a.linkKind == 0 && a.linkTarget == 0 &&
+                                   !a.linkText;
+                        }},
+             ActionCase{"TRNS",
+                        [](const EngineAction& a) {
+                            return a.transitionKind == 0 && a.transitionSteps == 30;
+                        }},
+         }) {
+        auto a = createAction(fourCC({c.tag[0], c.tag[1], c.tag[2], c.tag[3], 0}));
+        EXPECT_TRUE(c.holdsDefault(*a)) << c.tag;
+    }
+}
+
 TEST(AnimationModel, WaveOperationsOnlySetThePlayFlags) {
     auto wave = createObject(nullptr, fourCC("WAVE"));
     wave->ops.activate(*wave, 1, 0, 30);
