@@ -118,7 +118,13 @@ void SdlPlaybackWindow::forgetTimer(std::uint32_t timerId) {
 
 void SdlPlaybackWindow::invalidate(const engine::Rect32& rect, bool) {
     if (rect.left < rect.right && rect.top < rect.bottom) {
-        m_invalid.push_back(rect);
+        // Many areas between two paints (a long pause) become the whole window.
+        constexpr std::size_t kMaxAreas = 1024;
+        if (m_invalid.size() < kMaxAreas) {
+            m_invalid.push_back(rect);
+        } else {
+            m_invalid.assign(1, {0, 0, INT32_MAX, INT32_MAX});
+        }
         m_dirty = true;
     }
 }
