@@ -12,13 +12,20 @@ namespace {
 
 TEST(Palette, EveryPaletteCarriesTheFixedDisplayColours) {
     const Palette& engineColours = builtinPalette(0);
-    EXPECT_EQ(engineColours[0], (PaletteEntry{0, 0, 0, 0}));
-    EXPECT_EQ(engineColours[7], (PaletteEntry{192, 192, 192, 0}));
-    EXPECT_EQ(engineColours[8], (PaletteEntry{192, 220, 192, 0}));
-    EXPECT_EQ(engineColours[9], (PaletteEntry{166, 202, 240, 0}));
-    EXPECT_EQ(engineColours[246], (PaletteEntry{255, 251, 240, 0}));
-    EXPECT_EQ(engineColours[249], (PaletteEntry{255, 0, 0, 0}));
-    EXPECT_EQ(engineColours[255], (PaletteEntry{255, 255, 255, 0}));
+    struct Fixed {
+        int index;
+        PaletteEntry colour;
+    };
+    for (const Fixed f :
+         {Fixed{0, {0, 0, 0, 0}},    {1, {128, 0, 0, 0}},       {2, {0, 128, 0, 0}},
+          {3, {128, 128, 0, 0}},     {4, {0, 0, 128, 0}},       {5, {128, 0, 128, 0}},
+          {6, {0, 128, 128, 0}},     {7, {192, 192, 192, 0}},   {8, {192, 220, 192, 0}},
+          {9, {166, 202, 240, 0}},   {246, {255, 251, 240, 0}}, {247, {160, 160, 164, 0}},
+          {248, {128, 128, 128, 0}}, {249, {255, 0, 0, 0}},     {250, {0, 255, 0, 0}},
+          {251, {255, 255, 0, 0}},   {252, {0, 0, 255, 0}},     {253, {255, 0, 255, 0}},
+          {254, {0, 255, 255, 0}},   {255, {255, 255, 255, 0}}}) {
+        EXPECT_EQ(engineColours[std::size_t(f.index)], f.colour) << "entry " << f.index;
+    }
     for (int number = 1; number < kBuiltinPaletteCount; ++number) {
         const Palette& other = builtinPalette(number);
         for (int i = 0; i < 256; ++i) {
