@@ -12,6 +12,7 @@
 #include "core/engine_document.h"
 #include "core/four_cc.h"
 #include "core/picture_conversion.h"
+#include "core/quantizer.h"
 #include "file_test_support.h"
 #include "zinga32.h"
 
@@ -842,6 +843,43 @@ TEST(AnimationFileRead, BackgroundIsBuiltWhenRead) {
     ASSERT_EQ(doc->backgroundImage.size(), 640u * 480u);
     EXPECT_TRUE(std::all_of(doc->backgroundImage.begin(), doc->backgroundImage.end(),
                             [](std::uint8_t v) { return v == 42; }));
+}
+
+// A gradient read from a file is dithered into the built-in palette its stage header
+// names (the document has not been prepared yet); its colours come from palette 0.
+TEST(AnimationFileRead, GradientUsesThePaletteNumberOfTheStageHeader) {
+    StageHeader stage;
+    stage.flags = 0x0033; // palette number 3, pictures not yet in the engine palette
+    stage.width = 8;
+    stage.height = 2;
+    const auto header = stage.toBytes();
+    Bytes plain = plainHeader();
+    append(plain, chunk("STAG", Bytes(header.begin(), header.end())));
+    Bytes back;
+    put16(back, background_kind::kHorizontal);
+    append(back, {0, 250, 0, 0}); // black to cream, both fixed colours of every palette
+    append(plain, chunk("BACK", back));
+
+    const auto expectedWith = [](int paletteNumber) {
+        Quantizer quantizer(builtinPalette(paletteNumber), 256, 0);
+        const Palette& colours = builtinPalette(0);
+        Bytes bgr(8 * 3), image(strideFor(8) * 2, 0);
+        for (std::size_t j = 0; j < 8; ++j) {
+            bgr[3 * j] = std::uint8_t(colours[250].blue * int(j + 1) / 8);
+            bgr[3 * j + 1] = std::uint8_t(colours[250].green * int(j + 1) / 8);
+            bgr[3 * j + 2] = std::uint8_t(colours[250].red * int(j + 1) / 8);
+        }
+        for (std::size_t i = 0; i < 2; ++i) { // rows from the top, stored bottom first
+            quantizer.convertRow(bgr, std::span(image).subspan((1 - i) * strideFor(8), 8));
+        }
+        return image;
+    };
+    ASSERT_NE(expectedWith(3), expectedWith(0)); // the case tells the two apart
+
+    auto doc = createDocument();
+    ASSERT_EQ(loadAnimation(*doc, plain), LoadError::None);
+    EXPECT_EQ(doc->backgroundImage, expectedWith(3));
+    EXPECT_EQ(doc->paletteNumber, 0); // reset by the preparation that follows
 }
 
 TEST(AnimationFileRead, BackgroundFollowsALaterStageSize) {
