@@ -857,7 +857,7 @@ TEST(AnimationFileRead, GradientUsesThePaletteNumberOfTheStageHeader) {
     append(plain, chunk("STAG", Bytes(header.begin(), header.end())));
     Bytes back;
     put16(back, background_kind::kHorizontal);
-    append(back, {0, 250, 0, 0}); // black to cream, both fixed colours of every palette
+    append(back, {0, 250, 0, 0}); // black to green, both fixed colours of every palette
     append(plain, chunk("BACK", back));
 
     const auto expectedWith = [](int paletteNumber) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
 #include <string>
 
 #include "core/background.h"
@@ -139,6 +141,65 @@ TEST(Background, HorizontalAndFourCornerEndOnTheirLastColour) {
     // The bottom row blends from white (left colour at the last row) toward black: its
     // first pixel is already one step away from white.
     EXPECT_NE(doc->backgroundImage[0 * stride + 0], 255);
+}
+
+// Every gradient kind against its blend worked out here: each corner colour lands
+// where it belongs, and rows are dithered from the top in one run of the quantizer.
+TEST(Background, GradientsBlendTheirCornerColours) {
+    constexpr std::size_t kWidth = 7, kHeight = 5;
+    using Rgb = std::array<int, 3>;
+    const Palette& engine = builtinPalette(0);
+    const auto colour = [&](std::uint8_t index) {
+        return Rgb{engine[index].red, engine[index].green, engine[index].blue};
+    };
+    // a + (b - a) x (i + 1) / n, truncated toward zero.
+    const auto mix = [](std::size_t i, std::size_t n, const Rgb& a, const Rgb& b) {
+        Rgb out{};
+        for (std::size_t c = 0; c < 3; ++c) {
+            out[c] = a[c] + (b[c] - a[c]) * int(i + 1) / int(n);
+        }
+        return out;
+    };
+    const std::array<std::uint8_t, 4> corners = {249, 250, 252, 246}; // red, green, blue, cream
+    const Rgb tl = colour(corners[0]), tr = colour(corners[1]), bl = colour(corners[2]),
+              br = colour(corners[3]);
+    struct Case {
+        const char* name;
+        std::uint16_t kind;
+        std::function<Rgb(std::size_t i, std::size_t j)> pixel; // row from the top, column
+    };
+    const std::vector<Case> cases = {
+        {"vertical", background_kind::kVertical,
+         [&](std::size_t i, std::size_t) { return mix(i, kHeight, tl, tr); }},
+        {"horizontal", background_kind::kHorizontal,
+         [&](std::size_t, std::size_t j) { return mix(j, kWidth, tl, tr); }},
+        {"four corners", background_kind::kFourCorner,
+         [&](std::size_t i, std::size_t j) {
+             return mix(j, kWidth, mix(i, kHeight, tl, bl), mix(i, kHeight, tr, br));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Quantizer quantizer(builtinPalette(0), 256, 0);
+        Bytes expected(strideFor(kWidth) * kHeight, 0);
+        for (std::size_t i = 0; i < kHeight; ++i) {
+            Bytes bgr;
+            for (std::size_t j = 0; j < kWidth; ++j) {
+                const Rgb p = c.pixel(i, j);
+                bgr.insert(bgr.end(), {std::uint8_t(p[2]), std::uint8_t(p[1]), std::uint8_t(p[0])});
+            }
+            quantizer.convertRow(
+                bgr, std::span(expected).subspan((kHeight - 1 - i) * strideFor(kWidth), kWidth));
+        }
+        auto doc = createDocument();
+        doc->stage.width = kWidth;
+        doc->stage.height = kHeight;
+        doc->backgroundKind = c.kind;
+        doc->backgroundColours = corners;
+        ASSERT_TRUE(allocateBackground(*doc));
+        makeBackground(*doc);
+        EXPECT_EQ(doc->backgroundImage, expected);
+    }
 }
 
 TEST(Background, SolidUsesTheIndexAndNothingHappensWithoutAnImage) {
