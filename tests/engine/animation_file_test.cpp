@@ -542,6 +542,79 @@ TEST(AnimationFileWrite, TextChunkDerivesPointSizeAndStyleFromTheFont) {
     EXPECT_EQ(Bytes(plain.begin() + std::ptrdiff_t(at), plain.end()), chunk("TEXT", body));
 }
 
+// Point size and font height convert with truncation toward zero both ways:
+// height = (-(points x ppi) - 36) / 72 when read, points = (ppi / 2 - height x 72) / ppi
+// when written.
+TEST(AnimationFileText, FontFollowsPointSizeStyleAndResolution) {
+    struct Case {
+        std::int32_t ppi;
+        std::uint16_t points;
+        std::uint8_t style;
+        std::int32_t height; // read
+        std::uint8_t italic, underline;
+        std::int32_t weight;
+    };
+    const std::vector<Case> cases = {
+        {96, 12, 0, -16, 0, 0, 400},  // -16.5
+        {96, 18, 1, -24, 1, 0, 400},  // -24.5
+        {120, 10, 2, -17, 0, 0, 700}, // -17.17
+        {96, 0, 4, 0, 0, 1, 400},     // -0.5: a zero height
+        {72, 30, 7, -30, 1, 1, 700},  // -30.5
+    };
+    const std::int32_t resolution = screenPixelsPerInch();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.points) + " points at " + std::to_string(c.ppi));
+        setScreenPixelsPerInch(c.ppi);
+        Bytes body;
+        put16(body, 200);
+        put16(body, 50);
+        put16(body, 3);
+        put16(body, 4);
+        put16(body, 8);
+        put16(body, c.points);
+        put8(body, c.style);
+        Bytes face(33, 0);
+        std::copy_n("Courier", 7, face.begin());
+        append(body, face);
+        putText(body, "Hello");
+        put8(body, 0); // keep the default character set
+        Bytes plain = plainHeader();
+        append(plain, chunk("TEXT", body));
+        auto doc = createDocument();
+        ASSERT_EQ(loadAnimation(*doc, plain), LoadError::None);
+        const EngineObject& text = *doc->objects.at(0);
+        EXPECT_EQ(text.font.height, c.height);
+        EXPECT_EQ(text.font.italic, c.italic);
+        EXPECT_EQ(text.font.underline, c.underline);
+        EXPECT_EQ(text.font.weight, c.weight);
+        EXPECT_EQ(text.font.faceName, "Courier");
+        EXPECT_EQ(text.font.charSet, 0);
+        EXPECT_EQ(text.text, "Hello");
+        // Written back, the point size comes from the height (a zero height gives 0).
+        const Bytes saved = writePlainStream(*doc);
+        const std::size_t at = writePlainStream(*createDocument()).size();
+        EXPECT_EQ(Bytes(saved.begin() + std::ptrdiff_t(at), saved.end()), chunk("TEXT", body));
+    }
+
+    struct Written {
+        std::int32_t ppi, height;
+        std::uint16_t points;
+    };
+    const std::vector<Written> written = {
+        {96, -16, 12}, {96, -17, 13}, {120, -17, 10}, {96, 20, 0xFFF2 /* -14.5 */}, {96, 0, 0}};
+    for (const Written& w : written) {
+        SCOPED_TRACE(std::to_string(w.height) + " at " + std::to_string(w.ppi));
+        setScreenPixelsPerInch(w.ppi);
+        auto doc = createDocument();
+        doc->objects.push_back(createObject(doc.get(), std::uint32_t(ObjectTypeTag::TEXT)));
+        doc->objects.back()->font.height = w.height;
+        const Bytes plain = writePlainStream(*doc);
+        const std::size_t at = writePlainStream(*createDocument()).size();
+        EXPECT_EQ(loadLE16(&plain[at + 8 + 10]), w.points);
+    }
+    setScreenPixelsPerInch(resolution);
+}
+
 TEST(AnimationFileWrite, WaitNeverStoresBitZeroAndPaletteBitsAreCleared) {
     auto doc = createDocument();
     doc->stage.flags = 0x40F7;
