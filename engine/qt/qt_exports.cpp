@@ -30,13 +30,12 @@ std::optional<std::pair<std::int32_t, std::int32_t>> pairOf(const int32_t* value
     return std::pair{values[0], values[1]};
 }
 
-// Copies the screen area under the window-to-be into the document's capture.
-void captureDesktop(EngineDocument& document, QScreen* screen, const Rect32& frame) {
+// Copies the screen area under the window-to-be into the document's capture; false
+// when there is none.
+bool captureDesktop(EngineDocument& document, QScreen* screen, const Rect32& frame) {
     const QPixmap grab = screen->grabWindow(0, frame.left, frame.top, frame.right - frame.left,
                                             frame.bottom - frame.top);
-    if (!grab.isNull()) {
-        qt::setDesktopCaptureFromImage(document, grab.toImage());
-    }
+    return !grab.isNull() && qt::setDesktopCaptureFromImage(document, grab.toImage());
 }
 
 } // namespace
@@ -74,10 +73,12 @@ int32_t EfxOpenPlaybackWindow(EngineDocument* document, void* ownerWindow, const
     // Wayland even its X11 server shows no other program.
     const bool canCapture =
         QGuiApplication::platformName() == "xcb" && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-    const auto placement = planPlaybackWindow(*document, {screenSize.width(), screenSize.height()},
-                                              where, extent, canCapture);
-    if (!(document->stage.flags & stage_flags::kOwnBackground)) {
-        captureDesktop(*document, screen, placement.frame);
+    const WindowSize screenExtent{screenSize.width(), screenSize.height()};
+    auto placement = planPlaybackWindow(*document, screenExtent, where, extent, canCapture);
+    if (!(document->stage.flags & stage_flags::kOwnBackground) &&
+        !captureDesktop(*document, screen, placement.frame)) {
+        // Without a capture the stage shows its own background, centred.
+        placement = planPlaybackWindow(*document, screenExtent, where, extent, false);
     }
 
     auto* window = new qt::PlaybackWindow(*document, owner);
