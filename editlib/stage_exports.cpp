@@ -79,7 +79,8 @@ int32_t EfxGetBackground(EngineDocument* document, uint8_t* style, uint8_t* colo
     if (!document) {
         return 0;
     }
-    put(style, std::uint8_t(document->backgroundKind));
+    // A kind beyond a byte (a file may carry one) is drawn as the four-corner kind.
+    put(style, std::uint8_t(document->backgroundKind <= 255 ? document->backgroundKind : 4));
     put(colour1, document->backgroundColours[0]);
     put(colour2, document->backgroundColours[1]);
     put(colour3, document->backgroundColours[2]);
@@ -89,7 +90,7 @@ int32_t EfxGetBackground(EngineDocument* document, uint8_t* style, uint8_t* colo
 
 int32_t EfxEditBackground(EngineDocument* document, int32_t style, int32_t colour1, int32_t colour2,
                           int32_t colour3, int32_t colour4) {
-    if (!document || !inRange(style, 0, 4) || !inRange(colour1, 0, 255) ||
+    if (!document || !inRange(style, 0, 255) || !inRange(colour1, 0, 255) ||
         !inRange(colour2, 0, 255) || !inRange(colour3, 0, 255) || !inRange(colour4, 0, 255)) {
         return 0;
     }

@@ -103,7 +103,8 @@ EFX_API int16_t EfxOpenFile(EngineDocument* document, const char* path);
 EFX_API int16_t EfxSaveFile(EngineDocument* document, const char* path);
 
 /* The stage record. width, height: stage size in pixels (1 ... 16384). delay: frame
- * duration in thirtieths of a second (the editor passes 31 - speed; 1 ... 65535).
+ * duration in thirtieths of a second (the editor passes 31 - speed; 0 ... 65535, as
+ * a file may hold any, so that every record EfxGetStage gives can be written back).
  * fourth: a 16-bit value the editor keeps with the document (bit 8 = read-only).
  * title, comment: texts.
  * Choice: width, height and delay are the stage header's fields; `fourth` is stored
@@ -414,12 +415,14 @@ EFX_API int32_t EfxGetObjectBitmapDimensions(EngineDocument* document, int32_t i
 
 /* ==== Background ============================================================================
  * The stage background: style 0 none, 1 solid (colour1 only), 2 and 3 the two
- * two-colour gradients, 4 four-corner; colour1 ... colour4 are palette indices of the
- * engine palette for the top-left, top-right, bottom-left and bottom-right corners.
- * The five values are stored exactly as given and read back the same, in this order.
- * EfxEditBackground also has the engine build the background image (none for style
- * 0). Returns 1, or 0 (nothing changed) for a null document, a style above 4 or a
- * colour outside 0 ... 255. */
+ * two-colour gradients, 4 four-corner (a higher style, as a file may hold, is drawn
+ * as four-corner); colour1 ... colour4 are palette indices of the engine palette for
+ * the top-left, top-right, bottom-left and bottom-right corners. The five values are
+ * stored exactly as given and read back the same, in this order, so that what
+ * EfxGetBackground gives can always be written back (a file's style beyond a byte is
+ * answered as 4). EfxEditBackground also has the engine build the background image
+ * (none for style 0). Returns 1, or 0 (nothing changed) for a null document or a
+ * style or colour outside 0 ... 255. */
 EFX_API int32_t EfxGetBackground(EngineDocument* document, uint8_t* style, uint8_t* colour1,
                                  uint8_t* colour2, uint8_t* colour3, uint8_t* colour4);
 EFX_API int32_t EfxEditBackground(EngineDocument* document, int32_t style, int32_t colour1,

@@ -288,12 +288,53 @@ TEST_F(EditFile, StageRecord) {
     EXPECT_EQ(std::strlen(title), 1023u);
 
     for (auto [width, height, d, f] :
-         {std::tuple{0, 480, 3, 31}, std::tuple{640, -1, 3, 31}, std::tuple{640, 480, 0, 31},
-          std::tuple{640, 480, 3, 65536}}) {
+         {std::tuple{0, 480, 3, 31}, std::tuple{640, -1, 3, 31}, std::tuple{640, 480, -1, 31},
+          std::tuple{640, 480, 65536, 31}, std::tuple{640, 480, 3, 65536}}) {
         EXPECT_EQ(EfxWriteStage(doc.get(), width, height, d, f, "", ""), 0);
     }
     EXPECT_EQ(EfxGetStage(nullptr, &w, &h, &delay, &fourth, title, comment), 0);
     EXPECT_EQ(EfxWriteStage(nullptr, 640, 480, 3, 31, "", ""), 0);
+}
+
+// Opening copies the stage record and the five background values from the document
+// the file was read into to the current one, value for value. Whatever a file may
+// hold must survive that copy: the texts and the read-only mark with the frame
+// duration, the look with the background kind.
+TEST_F(EditFile, OpeningCopiesStageAndBackgroundThroughTheLibrary) {
+    struct Case {
+        std::uint16_t frameDuration;
+        std::uint16_t kind;
+        std::uint8_t styleRead; // what EfxGetBackground answers
+    };
+    for (const Case& c : {Case{0, 4, 4}, Case{65535, 1, 1}, Case{3, 6, 6}, Case{3, 0x101, 4}}) {
+        SCOPED_TRACE(c.kind);
+        Document original = newDocument();
+        ASSERT_EQ(EfxWriteStage(original.get(), 320, 200, 3, 31 | 256, "Title", "Ann"), 1);
+        ASSERT_EQ(EfxEditBackground(original.get(), 4, 10, 20, 30, 40), 1);
+        original->stage.frameDuration = c.frameDuration;
+        original->backgroundKind = c.kind;
+        ASSERT_EQ(EfxSaveFile(original.get(), path("stage.zga").c_str()), 1);
+
+        Document opened = newDocument();
+        ASSERT_EQ(EfxOpenFile(opened.get(), path("stage.zga").c_str()), 1);
+        const std::vector<std::uint8_t> drawn = opened->backgroundImage;
+        int32_t w = 0, h = 0, delay = -1, fourth = 0;
+        char title[EFX_STAGE_TEXT_SIZE] = {}, comment[EFX_STAGE_TEXT_SIZE] = {};
+        ASSERT_EQ(EfxGetStage(opened.get(), &w, &h, &delay, &fourth, title, comment), 1);
+        uint8_t v[5] = {};
+        ASSERT_EQ(EfxGetBackground(opened.get(), &v[0], &v[1], &v[2], &v[3], &v[4]), 1);
+        EXPECT_EQ(v[0], c.styleRead);
+
+        Document current = newDocument();
+        ASSERT_EQ(EfxWriteStage(current.get(), w, h, delay, fourth, title, comment), 1);
+        ASSERT_EQ(EfxEditBackground(current.get(), v[0], v[1], v[2], v[3], v[4]), 1);
+        EXPECT_EQ(current->stage.frameDuration, c.frameDuration);
+        EXPECT_EQ(current->stage.width, 320);
+        EXPECT_EQ(current->stage.reserved2 & 0xFFFF, 31u | 256u);
+        EXPECT_EQ(current->headerText, "Title");
+        EXPECT_EQ(current->infoText, "Ann");
+        EXPECT_EQ(current->backgroundImage, drawn); // drawn as the file showed it
+    }
 }
 
 TEST_F(EditFile, Background) {
@@ -307,7 +348,8 @@ TEST_F(EditFile, Background) {
     uint8_t v[5] = {};
     ASSERT_EQ(EfxGetBackground(doc.get(), &v[0], &v[1], &v[2], &v[3], &v[4]), 1);
     EXPECT_EQ(std::vector<uint8_t>(v, v + 5), (std::vector<uint8_t>{2, 1, 2, 3, 4}));
-    EXPECT_EQ(EfxEditBackground(doc.get(), 5, 1, 2, 3, 4), 0);
+    EXPECT_EQ(EfxEditBackground(doc.get(), 256, 1, 2, 3, 4), 0);
+    EXPECT_EQ(EfxEditBackground(doc.get(), -1, 1, 2, 3, 4), 0);
     EXPECT_EQ(EfxEditBackground(doc.get(), 1, 256, 0, 0, 0), 0);
     EXPECT_EQ(EfxEditBackground(nullptr, 1, 0, 0, 0, 0), 0);
     EXPECT_EQ(EfxGetBackground(nullptr, &v[0], &v[1], &v[2], &v[3], &v[4]), 0);
