@@ -13,7 +13,8 @@ using engine::EngineScript;
 
 namespace {
 
-constexpr std::size_t kMaxLabelLength = 255;
+// A file name of the longest kind (255 characters) with its type word fits.
+constexpr std::size_t kMaxLabelLength = 1023;
 
 template <class T> void put(T* out, T value) {
     if (out) {

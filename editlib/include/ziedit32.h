@@ -442,8 +442,8 @@ EFX_API int32_t EfxEditScriptTiming(EngineScript* script, int32_t start, int32_t
  * A label is the editor's name for a record: a name, "_" and a type word, such as
  * "Ellipse_SHAPE", "Sparkle_EFFECT" or "tune.mid_MUSIC". It travels through the file
  * with one byte (`flag`) the editor may use freely (it passes 0).
- * Setters: a null or empty text removes the label; texts longer than 255 characters
- * are refused. Returns 1, or 0.
+ * Setters: a null or empty text removes the label; texts longer than 1023 characters
+ * are refused (a file name of any length with its type word fits). Returns 1, or 0.
  * Getters: copy the label (at most EFX_LABEL_SIZE bytes with the NUL) into `text` and
  * its byte into `flag` (when non-null). Return 1 when the record has a label, 0
  * otherwise (then `text` receives "" and `flag` 0) or on failure. */

@@ -329,9 +329,14 @@ TEST(EditItems, Labels) {
     EXPECT_EQ(std::strlen(text), 29u);
     EXPECT_EQ(*EfxGetObject(doc.get(), object)->label, "A very long item name indeed_CHARACTER");
 
-    const std::string tooLong(256, 'x');
+    // An imported picture is labelled with its file name, which may be 255 characters.
+    const std::string fileLabel = std::string(251, 'f') + ".bmp_CHARACTER";
+    EXPECT_EQ(EfxSetObjectLabel(doc.get(), object, fileLabel.c_str(), 0), 1);
+    EXPECT_EQ(*EfxGetObject(doc.get(), object)->label, fileLabel);
+    const std::string tooLong(1024, 'x');
     EXPECT_EQ(EfxSetObjectLabel(doc.get(), object, tooLong.c_str(), 0), 0);
-    EXPECT_EQ(EfxSetObjectLabel(doc.get(), object, "", 0), 1); // removes it
+    EXPECT_EQ(*EfxGetObject(doc.get(), object)->label, fileLabel); // unchanged
+    EXPECT_EQ(EfxSetObjectLabel(doc.get(), object, "", 0), 1);     // removes it
     EXPECT_FALSE(EfxGetObject(doc.get(), object)->label.has_value());
     EXPECT_EQ(EfxSetObjectLabel(doc.get(), 5, "x", 0), 0);
     EXPECT_EQ(EfxSetActionLabel(nullptr, 0, "x", 0), 0);
