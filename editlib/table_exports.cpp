@@ -1,6 +1,7 @@
 // The three tables: counts, handles, type words, creating, linking, copying and
 // deleting records.
 
+#include <algorithm>
 #include <new>
 #include <span>
 
@@ -363,13 +364,16 @@ int32_t EfxCreateActionVols(EngineDocument* document, int32_t startVolume, int32
 }
 
 int32_t EfxCreateNewScript(EngineDocument* document, int32_t start, int32_t duration) {
-    if (!document || !inRange(start, 0, 65535) || !inRange(duration, 0, 65535)) {
+    if (!document || !inRange(start, 0, 65535) || !inRange(duration, -65535, 65535)) {
         return -1;
     }
     try {
         auto script = engine::createScript();
         script->start = std::uint16_t(start);
-        script->length = std::uint16_t(duration);
+        // A text made in a period whose recorded length ends before the current frame
+        // asks for a negative duration: its script still has to exist, covering nothing
+        // until the period's durations are adjusted.
+        script->length = std::uint16_t(std::max(duration, 0));
         return indexResult(appendScript(*document, std::move(script)));
     } catch (const std::bad_alloc&) {
         return -1;

@@ -250,7 +250,9 @@ EFX_API int32_t EfxCreateActionVols(EngineDocument* document, int32_t startVolum
                                     int32_t endVolume, int32_t startBalance, int32_t endBalance);
 
 /* A document script covering frames start ... start + duration - 1 (each 0 ...
- * 65535), with no references. */
+ * 65535), with no references. A negative duration (down to -65535), as the editor
+ * asks for when it makes a text at a frame past its period's recorded length, makes
+ * a script that covers no frame yet; the editor sets its duration right after. */
 EFX_API int32_t EfxCreateNewScript(EngineDocument* document, int32_t start, int32_t duration);
 
 /* ==== Link ================================================================================== */

@@ -25,6 +25,17 @@ TEST(EditTables, NewRecordsAppendAndReturnTheirIndex) {
     EXPECT_EQ(start, 3);
     EXPECT_EQ(duration, 7);
     EXPECT_EQ(EfxGetObject(doc.get(), 1)->document, doc.get());
+
+    // A text made at frame 40 of a new period whose recorded length is still 1 asks
+    // for duration 1 - 40: the script is made all the same, covering nothing.
+    for (auto [askedStart, askedDuration, storedDuration] :
+         {std::tuple{40, 1 - 40, 0}, std::tuple{0, -65535, 0}, std::tuple{0, 65535, 65535}}) {
+        const int32_t script = EfxCreateNewScript(doc.get(), askedStart, askedDuration);
+        ASSERT_GE(script, 1);
+        ASSERT_EQ(EfxGetScriptTiming(doc.get(), script, &start, &duration), 1);
+        EXPECT_EQ(start, askedStart);
+        EXPECT_EQ(duration, storedDuration);
+    }
 }
 
 TEST(EditTables, ActionTypeWords) {
@@ -338,6 +349,8 @@ TEST(EditTables, CreateRefusesValuesOutOfRange) {
     EXPECT_EQ(EfxCreateActionScale(doc.get(), 0, 100), -1);
     EXPECT_EQ(EfxCreateActionVols(doc.get(), 101, 0, 0, 0), -1);
     EXPECT_EQ(EfxCreateNewScript(doc.get(), 70000, 1), -1);
+    EXPECT_EQ(EfxCreateNewScript(doc.get(), 0, 65536), -1);
+    EXPECT_EQ(EfxCreateNewScript(doc.get(), 0, -65536), -1);
     EXPECT_EQ(EfxGetObjectCount(doc.get()), 0);
     EXPECT_EQ(EfxGetActionCount(doc.get()), 0);
     EXPECT_EQ(EfxGetScriptCount(doc.get()), 0);
