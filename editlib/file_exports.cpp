@@ -75,8 +75,9 @@ int32_t EfxGetStage(EngineDocument* document, int32_t* width, int32_t* height, i
 int32_t EfxWriteStage(EngineDocument* document, int32_t width, int32_t height, int32_t delay,
                       int32_t fourth, const char* title, const char* comment) {
     if (!document || !inRange(width, 1, kMaxStageSide) || !inRange(height, 1, kMaxStageSide) ||
-        !inRange(delay, 0, 65535) || !inRange(fourth, 0, 65535)) {
-        return 0;
+        !inRange(delay, 0, 65535) || !inRange(fourth, 0, 65535) ||
+        std::size_t(width) * std::size_t(height) > engine::kMaxImagePixels) {
+        return 0; // a stage the loader would refuse would make an unreadable file
     }
     try {
         std::string header = title ? title : "";

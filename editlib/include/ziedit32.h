@@ -102,7 +102,8 @@ EFX_API int16_t EfxOpenFile(EngineDocument* document, const char* path);
  * file is left behind. The document is not changed. */
 EFX_API int16_t EfxSaveFile(EngineDocument* document, const char* path);
 
-/* The stage record. width, height: stage size in pixels (1 ... 16384). delay: frame
+/* The stage record. width, height: stage size in pixels (1 ... 16384 each, at most
+ * 64 Mi pixels in all, as a file the engine reads back may hold). delay: frame
  * duration in thirtieths of a second (the editor passes 31 - speed; 0 ... 65535, as
  * a file may hold any, so that every record EfxGetStage gives can be written back).
  * fourth: a 16-bit value the editor keeps with the document (bit 8 = read-only).

@@ -289,9 +289,11 @@ TEST_F(EditFile, StageRecord) {
 
     for (auto [width, height, d, f] :
          {std::tuple{0, 480, 3, 31}, std::tuple{640, -1, 3, 31}, std::tuple{640, 480, -1, 31},
-          std::tuple{640, 480, 65536, 31}, std::tuple{640, 480, 3, 65536}}) {
+          std::tuple{640, 480, 65536, 31}, std::tuple{640, 480, 3, 65536},
+          std::tuple{16384, 16384, 3, 31}, std::tuple{16385, 1, 3, 31}}) {
         EXPECT_EQ(EfxWriteStage(doc.get(), width, height, d, f, "", ""), 0);
     }
+    ASSERT_EQ(EfxWriteStage(doc.get(), 8192, 8192, 3, 31, "", ""), 1); // the largest stage
     EXPECT_EQ(EfxGetStage(nullptr, &w, &h, &delay, &fourth, title, comment), 0);
     EXPECT_EQ(EfxWriteStage(nullptr, 640, 480, 3, 31, "", ""), 0);
 }
