@@ -11,32 +11,18 @@
 
 #include <gif_lib.h>
 
+#include "../support/tool_run.h"
 #include "core/engine_object.h"
 #include "core/four_cc.h"
 #include "gallery_test_support.h"
+
+using tool_test::runTool;
+using tool_test::TempFolder;
 
 namespace {
 
 using namespace gallery_test;
 using engine::fourCC;
-
-struct TempFolder {
-    fs::path path;
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "zinga-demo-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
-
-int runTool(const std::string& arguments) {
-    const std::string command = std::string(ZINGA_TOOL) + " " + arguments + " >/dev/null";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 std::string quoted(const fs::path& p) {
     return "'" + p.string() + "'";

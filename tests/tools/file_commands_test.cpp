@@ -19,6 +19,7 @@
 
 #include <png.h>
 
+#include "../support/tool_run.h"
 #include "core/animation_file.h"
 #include "core/engine_document.h"
 #include "core/four_cc.h"
@@ -29,19 +30,9 @@ namespace fs = std::filesystem;
 using namespace engine;
 using namespace engine::testing;
 
-namespace {
+using tool_test::TempFolder;
 
-struct TempFolder {
-    fs::path path;
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "zinga-files-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
+namespace {
 
 struct ToolRun {
     int status = -1;

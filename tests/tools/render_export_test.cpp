@@ -15,6 +15,7 @@
 #include <png.h>
 #include <sys/stat.h>
 
+#include "../support/tool_run.h"
 #include "core/action_eval.h"
 #include "core/animation_file.h"
 #include "host/headless_window.h"
@@ -23,25 +24,10 @@
 using namespace playback_test;
 namespace fs = std::filesystem;
 
+using tool_test::runTool;
+using tool_test::TempFolder;
+
 namespace {
-
-struct TempFolder {
-    fs::path path;
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "zinga-render-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
-
-int runTool(const std::string& arguments) {
-    const std::string command = std::string(ZINGA_TOOL) + " " + arguments + " >/dev/null";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // A 64 x 48 stage at 1/15 s per frame: a picture moving along a path over frames
 // 0-9, frames 2-3 looped once more, a tempo of 4/30 s in frames 5-6, a wait for a
