@@ -13,7 +13,7 @@ namespace tool {
 struct FlicFile {
     std::uint16_t width = 0;
     std::uint16_t height = 0;
-    std::uint16_t frameCount = 0; // frames, not counting the ring frame
+    std::uint16_t frameCount = 0;     // frames, not counting the ring frame
     std::vector<std::uint8_t> chunks; // everything after the file header
 };
 

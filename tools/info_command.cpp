@@ -66,8 +66,7 @@ public:
         return *this;
     }
     // A value in an array or after a key.
-    template <typename F>
-    Json& value(F&& write) {
+    template <typename F> Json& value(F&& write) {
         comma();
         write(*this);
         m_first = false;
@@ -81,10 +80,10 @@ public:
         key(name);
         return value([&](Json& j) { j.str(v); });
     }
-    template <typename T>
-    Json& list(std::string_view name, const T& values) {
+    template <typename T> Json& list(std::string_view name, const T& values) {
         key(name).open('[');
-        for (const auto v : values) value([&](Json& j) { j.num(static_cast<long long>(v)); });
+        for (const auto v : values)
+            value([&](Json& j) { j.num(static_cast<long long>(v)); });
         return close(']');
     }
 
@@ -94,7 +93,8 @@ private:
             m_afterKey = false;
             return;
         }
-        if (!m_first) text += ',';
+        if (!m_first)
+            text += ',';
         m_first = false;
     }
     bool m_first = true;
@@ -143,34 +143,38 @@ void object(Json& j, const engine::EngineObject& o, std::size_t index) {
         j.field("charSet", o.font.charSet).field("fontHeight", o.font.height);
         break;
     case ObjectTypeTag::SHAP:
-        j.field("shapeKind", o.shapeKind).field("width", o.shapeWidth).field("height", o.shapeHeight);
+        j.field("shapeKind", o.shapeKind)
+            .field("width", o.shapeWidth)
+            .field("height", o.shapeHeight);
         break;
     case ObjectTypeTag::POLY:
         j.key("points").open('[');
         for (const auto& p : o.points) {
-            j.value([&](Json& v) { v.text += "[" + std::to_string(p.x) + "," + std::to_string(p.y) + "]"; });
+            j.value([&](Json& v) {
+                v.text += "[" + std::to_string(p.x) + "," + std::to_string(p.y) + "]";
+            });
         }
         j.close(']');
         break;
     case ObjectTypeTag::WAVE:
-        j.field("channels", o.waveFormat.channels).field("bitsPerSample", o.waveFormat.bitsPerSample);
+        j.field("channels", o.waveFormat.channels)
+            .field("bitsPerSample", o.waveFormat.bitsPerSample);
         j.field("samplesPerSecond", o.waveFormat.samplesPerSecond);
         j.field("dataSize", (long long)o.data.size());
         break;
     case ObjectTypeTag::MIDI:
-    case ObjectTypeTag::MOVY:
-        j.field("dataSize", (long long)o.data.size());
-        break;
-    case ObjectTypeTag::PALT:
-        break;
+    case ObjectTypeTag::MOVY: j.field("dataSize", (long long)o.data.size()); break;
+    case ObjectTypeTag::PALT: break;
     case ObjectTypeTag::GRUP:
-        j.field("timeMode", o.compression).field("anchorX", o.hotSpotX).field("anchorY", o.hotSpotY);
+        j.field("timeMode", o.compression)
+            .field("anchorX", o.hotSpotX)
+            .field("anchorY", o.hotSpotY);
         j.key("scripts").open('[');
-        for (std::size_t i = 0; i < o.groupScripts.size(); ++i) script(j, *o.groupScripts[i], i);
+        for (std::size_t i = 0; i < o.groupScripts.size(); ++i)
+            script(j, *o.groupScripts[i], i);
         j.close(']');
         break;
-    case ObjectTypeTag::None:
-        break;
+    case ObjectTypeTag::None: break;
     }
     j.close('}');
 }
@@ -185,11 +189,15 @@ void action(Json& j, const engine::EngineAction& a, std::size_t index) {
     case PATH:
         j.key("points").open('[');
         for (const auto& p : a.path) {
-            j.value([&](Json& v) { v.text += "[" + std::to_string(p.x) + "," + std::to_string(p.y) + "]"; });
+            j.value([&](Json& v) {
+                v.text += "[" + std::to_string(p.x) + "," + std::to_string(p.y) + "]";
+            });
         }
         j.close(']');
         break;
-    case ROTR: j.field("start", a.rotateStart).field("turns", a.rotateTurns).field("end", a.rotateEnd); break;
+    case ROTR:
+        j.field("start", a.rotateStart).field("turns", a.rotateTurns).field("end", a.rotateEnd);
+        break;
     case SCAL: j.field("start", a.scaleStart).field("end", a.scaleEnd); break;
     case BSTR:
         j.field("startWidth", a.stretchStartWidth).field("startHeight", a.stretchStartHeight);
@@ -200,7 +208,11 @@ void action(Json& j, const engine::EngineAction& a, std::size_t index) {
     case TRAN: j.field("keyColour", a.keyColour); break;
     case BROP: j.field("blitMode", a.blitMode).field("keyColour", a.blitKeyColour); break;
     case GRAD: j.field("gradientKind", a.gradientKind).list("values", a.gradientValues); break;
-    case PALA: j.field("first", a.paletteFirst).field("last", a.paletteLast).field("period", a.palettePeriod); break;
+    case PALA:
+        j.field("first", a.paletteFirst)
+            .field("last", a.paletteLast)
+            .field("period", a.palettePeriod);
+        break;
     case VOLS:
         j.field("startVolume", a.volumeStart).field("endVolume", a.volumeEnd);
         j.field("startBalance", a.balanceStart).field("endBalance", a.balanceEnd);
@@ -210,7 +222,8 @@ void action(Json& j, const engine::EngineAction& a, std::size_t index) {
     case LINK:
         j.field("left", a.linkLeft).field("top", a.linkTop).field("right", a.linkRight);
         j.field("bottom", a.linkBottom).field("linkKind", a.linkKind).field("target", a.linkTarget);
-        if (a.linkText) j.field("text", *a.linkText);
+        if (a.linkText)
+            j.field("text", *a.linkText);
         break;
     case TMPO: j.field("frameDuration", a.tempo); break;
     case TEST:
@@ -253,24 +266,29 @@ int runInfo(std::span<const std::string_view> args) {
     j.key("recipients").open('{');
     j.field("type", d.recipientType).field("first", d.firstRecipient);
     j.key("others").open('[');
-    for (const auto& r : d.recipients) j.value([&](Json& v) { v.str(r); });
+    for (const auto& r : d.recipients)
+        j.value([&](Json& v) { v.str(r); });
     j.close(']');
     j.close('}');
     j.key("files").open('[');
-    for (const auto& f : d.fileList) j.value([&](Json& v) { v.str(f); });
+    for (const auto& f : d.fileList)
+        j.value([&](Json& v) { v.str(f); });
     j.close(']');
     j.key("counts").open('{');
     j.field("objects", (long long)d.objects.size()).field("actions", (long long)d.actions.size());
     j.field("scripts", (long long)d.scripts.size());
     j.close('}');
     j.key("objects").open('[');
-    for (std::size_t i = 0; i < d.objects.size(); ++i) object(j, *d.objects[i], i);
+    for (std::size_t i = 0; i < d.objects.size(); ++i)
+        object(j, *d.objects[i], i);
     j.close(']');
     j.key("actions").open('[');
-    for (std::size_t i = 0; i < d.actions.size(); ++i) action(j, *d.actions[i], i);
+    for (std::size_t i = 0; i < d.actions.size(); ++i)
+        action(j, *d.actions[i], i);
     j.close(']');
     j.key("scripts").open('[');
-    for (std::size_t i = 0; i < d.scripts.size(); ++i) script(j, *d.scripts[i], i);
+    for (std::size_t i = 0; i < d.scripts.size(); ++i)
+        script(j, *d.scripts[i], i);
     j.close(']');
     j.close('}');
     std::printf("%s\n", j.text.c_str());

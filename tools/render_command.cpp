@@ -12,8 +12,9 @@ namespace tool {
 namespace {
 
 int usage(const char* detail) {
-    std::fprintf(stderr, "zinga-tool render: %s\nusage: zinga-tool render FILE --out DIR "
-                         "[--first N] [--last M] [--size WxH]\n",
+    std::fprintf(stderr,
+                 "zinga-tool render: %s\nusage: zinga-tool render FILE --out DIR "
+                 "[--first N] [--last M] [--size WxH]\n",
                  detail);
     return 2;
 }

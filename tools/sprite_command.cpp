@@ -34,7 +34,8 @@ int runSprite(std::span<const std::string_view> args) {
     sprite->hotSpotY = std::int16_t(flic->height / 2);
     sprite->data = std::move(flic->chunks);
     if (!engine::decodeSprite(*sprite)) {
-        std::fprintf(stderr, "zinga-tool sprite: %s: %u x %u is beyond the engine's picture limits\n",
+        std::fprintf(stderr,
+                     "zinga-tool sprite: %s: %u x %u is beyond the engine's picture limits\n",
                      input.c_str(), unsigned(sprite->width), unsigned(sprite->height));
         return 1;
     }

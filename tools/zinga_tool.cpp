@@ -33,7 +33,9 @@ std::string helpText() {
 
 } // namespace
 
-const std::vector<Command>& commands() { return registry(); }
+const std::vector<Command>& commands() {
+    return registry();
+}
 
 CommandRegistration::CommandRegistration(const Command& command) {
     auto& all = registry();

@@ -28,7 +28,8 @@ std::vector<std::uint8_t> picture(int width, int height, int seed) {
         for (int x = 0; x < width; ++x) {
             const bool flat = ((x / 80 + y / 60 + seed) & 1) == 0;
             pixels[std::size_t(y) * stride + std::size_t(x)] =
-                flat ? std::uint8_t(10 + seed) : std::uint8_t(10 + ((x * 7 + y * 13 + seed) ^ (x >> 2)) % 236);
+                flat ? std::uint8_t(10 + seed)
+                     : std::uint8_t(10 + ((x * 7 + y * 13 + seed) ^ (x >> 2)) % 236);
         }
     }
     return pixels;
@@ -39,7 +40,8 @@ void put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
     out.push_back(std::uint8_t(v >> 8));
 }
 void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(std::uint8_t(v >> (8 * i)));
 }
 
 // FLIC frames of copy chunks (the first with a palette chunk).
@@ -53,11 +55,13 @@ std::vector<std::uint8_t> spriteFrames(int width, int height, int seed) {
             put16(sub, 1);
             sub.push_back(0);
             sub.push_back(0);
-            for (int i = 0; i < 768; ++i) sub.push_back(std::uint8_t(i * 3 + seed));
+            for (int i = 0; i < 768; ++i)
+                sub.push_back(std::uint8_t(i * 3 + seed));
         }
         put32(sub, std::uint32_t(6 + width * height));
         put16(sub, 16);
-        for (int i = 0; i < width * height; ++i) sub.push_back(std::uint8_t((i / width + frame * 3 + i % 17) & 0xFF));
+        for (int i = 0; i < width * height; ++i)
+            sub.push_back(std::uint8_t((i / width + frame * 3 + i % 17) & 0xFF));
         put32(data, std::uint32_t(16 + sub.size()));
         put16(data, 0xF1FA);
         put16(data, frame == 0 ? 2 : 1);
@@ -91,7 +95,8 @@ const Fixture& fixture() {
             doc->objects.push_back(std::move(s));
         }
         auto script = engine::createScript();
-        for (std::uint16_t i = 0; i < kPictures + kSprites; ++i) script->objectIndices.push_back(i);
+        for (std::uint16_t i = 0; i < kPictures + kSprites; ++i)
+            script->objectIndices.push_back(i);
         doc->scripts.push_back(std::move(script));
         return Fixture{engine::writePlainStream(*doc), engine::saveAnimation(*doc)};
     }();
@@ -101,10 +106,10 @@ const Fixture& fixture() {
 void rates(benchmark::State& state) {
     const Fixture& f = fixture();
     const double runs = double(state.iterations());
-    state.counters["file_MB/s"] = benchmark::Counter(double(f.stored.size()) * runs / 1e6,
-                                                     benchmark::Counter::kIsRate);
-    state.counters["plain_MB/s"] = benchmark::Counter(double(f.plain.size()) * runs / 1e6,
-                                                      benchmark::Counter::kIsRate);
+    state.counters["file_MB/s"] =
+        benchmark::Counter(double(f.stored.size()) * runs / 1e6, benchmark::Counter::kIsRate);
+    state.counters["plain_MB/s"] =
+        benchmark::Counter(double(f.plain.size()) * runs / 1e6, benchmark::Counter::kIsRate);
 }
 
 void loadStoredFile(benchmark::State& state) {

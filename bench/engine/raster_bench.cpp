@@ -17,7 +17,9 @@ using namespace engine;
 
 struct Frame {
     Frame() : pixels(std::size_t(raster::dibStride(640)) * 480, 0) {}
-    raster::Canvas canvas() { return raster::Canvas(raster::bottomUpView(pixels.data(), 640, 480)); }
+    raster::Canvas canvas() {
+        return raster::Canvas(raster::bottomUpView(pixels.data(), 640, 480));
+    }
     std::vector<std::uint8_t> pixels;
 };
 
@@ -26,7 +28,8 @@ std::vector<Point32> star(int points, int radius, Point32 centre) {
     std::vector<Point32> result;
     for (int i = 0; i < points; ++i) {
         const double a = 2 * std::numbers::pi * i * (points / 2) / points;
-        result.push_back({centre.x + int(radius * std::sin(a)), centre.y - int(radius * std::cos(a))});
+        result.push_back(
+            {centre.x + int(radius * std::sin(a)), centre.y - int(radius * std::cos(a))});
     }
     return result;
 }
@@ -62,8 +65,8 @@ void filledEllipse(benchmark::State& state) {
     Frame frame;
     const raster::Canvas canvas = frame.canvas();
     for (auto _ : state) {
-        raster::drawEllipse(canvas, {120, 90, 520, 390}, raster::Pen{1, std::int32_t(state.range(0))},
-                            raster::Brush{5});
+        raster::drawEllipse(canvas, {120, 90, 520, 390},
+                            raster::Pen{1, std::int32_t(state.range(0))}, raster::Brush{5});
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations());

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <limits>
 
+#include "../host/playback_host.h"
 #include "engine_action.h"
 #include "engine_document.h"
 #include "engine_script.h"
 #include "four_cc.h"
 #include "palette.h"
 #include "playback_context.h"
-#include "../host/playback_host.h"
 
 namespace engine {
 namespace {
@@ -24,11 +24,12 @@ std::int32_t toInt32(std::int64_t v) {
                                                  std::numeric_limits<std::int32_t>::max()));
 }
 
-std::int32_t displayScale(const ApplyContext& c) { return c.document.displayScale; }
+std::int32_t displayScale(const ApplyContext& c) {
+    return c.document.displayScale;
+}
 
 // Calls `set` on every object the context names, in order.
-template <typename Setter>
-void forEachTarget(ApplyContext& c, Setter set) {
+template <typename Setter> void forEachTarget(ApplyContext& c, Setter set) {
     auto& objects = c.document.objects;
     for (const std::uint16_t index : c.objects) {
         if (index < objects.size() && objects[index]) {
@@ -54,15 +55,15 @@ void applyPath(EngineAction& a, ApplyContext& c) {
 }
 
 void applyRotation(EngineAction& a, ApplyContext& c) {
-    const std::int32_t v = lerpValue(a.rotateStart, std::int32_t(a.rotateTurns) * 3600 + a.rotateEnd,
-                                     c.elapsed, c.length);
+    const std::int32_t v = lerpValue(
+        a.rotateStart, std::int32_t(a.rotateTurns) * 3600 + a.rotateEnd, c.elapsed, c.length);
     const auto angle = std::int16_t(v % 3600); // remainder with the sign of v
     forEachTarget(c, [&](EngineObject& o) { o.ops.setRotation(o, angle); });
 }
 
 void applyScale(EngineAction& a, ApplyContext& c) {
-    const std::int16_t v =
-        toInt16(scaledValue(lerpValue(a.scaleStart, a.scaleEnd, c.elapsed, c.length), displayScale(c)));
+    const std::int16_t v = toInt16(
+        scaledValue(lerpValue(a.scaleStart, a.scaleEnd, c.elapsed, c.length), displayScale(c)));
     forEachTarget(c, [&](EngineObject& o) { o.ops.setScale(o, v); });
 }
 
@@ -182,7 +183,9 @@ PathOffset pathOffsetAt(std::span<const Point32> p, std::uint32_t e, std::uint32
         return {};
     }
     if (m == 2) {
-        return {true, {lerpValue(p[0].x, p[1].x, e, d) - p[0].x, lerpValue(p[0].y, p[1].y, e, d) - p[0].y}};
+        return {
+            true,
+            {lerpValue(p[0].x, p[1].x, e, d) - p[0].x, lerpValue(p[0].y, p[1].y, e, d) - p[0].y}};
     }
     const std::uint32_t n = std::uint32_t((m - 1) / 3);
     const std::uint32_t frames = (d + n - 1) / n;

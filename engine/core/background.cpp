@@ -82,9 +82,7 @@ void makeBackground(EngineDocument& document) {
     for (std::size_t i = 0; i < height; ++i) {
         std::uint8_t* row = document.backgroundImage.data() + (height - 1 - i) * stride;
         switch (kind) {
-        case background_kind::kSolid:
-            std::fill_n(row, width, c[0]);
-            continue;
+        case background_kind::kSolid: std::fill_n(row, width, c[0]); continue;
         case background_kind::kVertical: {
             const Rgb colour = mix(i, height, c0, c1);
             for (std::size_t j = 0; j < width; ++j) {

@@ -9,7 +9,9 @@ namespace engine {
 namespace {
 
 // Defaults come from the member initialisers; init only sets the kind.
-void baseInit(EngineAction& a) { a.kind = 0; }
+void baseInit(EngineAction& a) {
+    a.kind = 0;
+}
 
 void baseDestroy(EngineAction& a) {
     a.path.clear();
@@ -22,7 +24,9 @@ void noApply(EngineAction&, ApplyContext&) {}
 void noReset(EngineAction&) {}
 void noTest(EngineAction&, std::int32_t, std::int32_t, EngineScript&) {}
 
-void loopReset(EngineAction& a) { a.loopCounter = 0; }
+void loopReset(EngineAction& a) {
+    a.loopCounter = 0;
+}
 
 // Enabled = (pointer inside the rectangle) XOR invert: invert 1 enables the script
 // only outside; any other nonzero invert leaves it enabled wherever the pointer is.
@@ -31,8 +35,7 @@ void pointerTest(EngineAction& a, std::int32_t x, std::int32_t y, EngineScript& 
     script.enabledThisTick = std::int32_t(inside) ^ std::int32_t(a.testInvert);
 }
 
-template <ActionKindTag Tag>
-void kindInit(EngineAction& a) {
+template <ActionKindTag Tag> void kindInit(EngineAction& a) {
     a.kind = std::uint32_t(Tag);
     a.isLoop = Tag == ActionKindTag::LOOP ? 1 : 0;
 }

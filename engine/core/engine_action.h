@@ -46,7 +46,7 @@ struct EngineAction {
 
     std::uint8_t layer = 16; // LAYR
 
-    ColorRef penColour = 0;        // COLR
+    ColorRef penColour = 0; // COLR
     ColorRef fillColour = 0x808080;
 
     std::uint8_t keyColour = 255; // TRAN
@@ -57,7 +57,7 @@ struct EngineAction {
     std::int16_t gradientKind = 0; // GRAD
     std::array<std::int32_t, 4> gradientValues{};
 
-    std::uint8_t paletteFirst = 10;  // PALA
+    std::uint8_t paletteFirst = 10; // PALA
     std::uint8_t paletteLast = 245;
     std::uint16_t palettePeriod = 1; // frames
 
@@ -66,8 +66,8 @@ struct EngineAction {
     std::uint8_t balanceStart = 128;
     std::uint8_t balanceEnd = 128;
 
-    std::int32_t isLoop = 0;          // 1 LOOP, 0 WAIT
-    ConditionFlags conditions = 0;    // WAIT, LOOP: bits that end the wait or loop
+    std::int32_t isLoop = 0;           // 1 LOOP, 0 WAIT
+    ConditionFlags conditions = 0;     // WAIT, LOOP: bits that end the wait or loop
     std::uint16_t loopRepeatCount = 0; // LOOP
     std::uint16_t loopCounter = 0;
     std::uint16_t waitStartFrame = 0; // WAIT, LOOP: frame the script range was entered
@@ -79,7 +79,7 @@ struct EngineAction {
     std::int16_t linkRight = 100;
     std::int16_t linkBottom = 100;
     std::int16_t linkKind = 0;
-    std::uint16_t linkTarget = 0; // frame
+    std::uint16_t linkTarget = 0;        // frame
     std::optional<std::string> linkText; // present when linkKind != 0
     std::int32_t linkTriggered = 0;
 

@@ -52,10 +52,10 @@ struct EngineDocument {
 
     std::uint16_t paletteNumber = 0; // from the stage flags at load; 0 after preparation
     std::uint16_t currentFrame = 0;
-    std::uint16_t lastFrame = 0;     // end of the longest script, computed at start
+    std::uint16_t lastFrame = 0; // end of the longest script, computed at start
     std::uint32_t frameInterval = frameIntervalFor(1); // ms
-    std::uint32_t lastTickTime = 0;  // ms
-    std::uint16_t frameDurationNow = 1; // copy of the stage's, changed by TMPO
+    std::uint32_t lastTickTime = 0;                    // ms
+    std::uint16_t frameDurationNow = 1;                // copy of the stage's, changed by TMPO
 
     std::vector<EngineAction*> waitList; // actions of the document, not owned
     std::vector<EngineAction*> linkList;
@@ -76,7 +76,8 @@ struct EngineDocument {
     std::int32_t displayScale = 100; // percent: window size / stage size
 
     std::uint16_t backgroundKind = background_kind::kNone;
-    std::array<std::uint8_t, 4> backgroundColours{}; // top-left, top-right, bottom-left, bottom-right
+    std::array<std::uint8_t, 4>
+        backgroundColours{};                   // top-left, top-right, bottom-left, bottom-right
     std::vector<std::uint8_t> backgroundImage; // 8-bit, bottom-up, stride = width rounded to 4
 
     std::vector<std::uint16_t> columnSteps; // scaling from stage to window

@@ -38,7 +38,9 @@ void setScreenPixelsPerInch(std::int32_t pixelsPerInch) {
     g_screenPixelsPerInch = pixelsPerInch > 0 ? pixelsPerInch : 96;
 }
 
-std::int32_t screenPixelsPerInch() { return g_screenPixelsPerInch; }
+std::int32_t screenPixelsPerInch() {
+    return g_screenPixelsPerInch;
+}
 
 std::int32_t fontHeightForPointSize(std::int32_t pointSize, std::int32_t pixelsPerInch) {
     // 64-bit so that absurd sizes cannot overflow; C++ division truncates toward zero.

@@ -82,7 +82,7 @@ struct EngineObject {
     std::vector<std::unique_ptr<ObjectInstance>> instances;
     ObjectInstance* currentInstance = nullptr; // the instance the setters write to
 
-    std::uint32_t type = 0; // ObjectTypeTag value; 0 for an unknown tag
+    std::uint32_t type = 0;           // ObjectTypeTag value; 0 for an unknown tag
     std::optional<std::string> label; // the editor's name (LABL); none when unlabelled
     std::uint8_t labelByte = 0;
     EngineDocument* document = nullptr;
@@ -96,17 +96,17 @@ struct EngineObject {
     std::vector<std::uint8_t> data;
     std::vector<Point32> points; // POLY: relative to the object position
 
-    std::uint16_t compression = 0; // BITM: 2 = PackBits rows; GRUP: time mode 0-3
-    std::vector<std::uint8_t> mask; // BITM: one byte per pixel, 1 = transparent
-    std::uint32_t rowStride = 0;    // BITM, SPRT: width rounded up to a multiple of 4
+    std::uint16_t compression = 0;   // BITM: 2 = PackBits rows; GRUP: time mode 0-3
+    std::vector<std::uint8_t> mask;  // BITM: one byte per pixel, 1 = transparent
+    std::uint32_t rowStride = 0;     // BITM, SPRT: width rounded up to a multiple of 4
     std::int16_t paletteObject = -1; // BITM: index of a PALT object, -1 = stage palette
     std::uint16_t width = 0;         // BITM, SPRT, MOVY
     std::uint16_t height = 0;
     std::int16_t hotSpotX = 0; // BITM, SPRT: pixel placed on the position; GRUP: anchor
     std::int16_t hotSpotY = 0;
 
-    std::size_t nextFrame = 0; // SPRT: byte offset of the second FLIC frame in data
-    Palette palette{};         // SPRT: FLIC palette; PALT: the palette
+    std::size_t nextFrame = 0;                 // SPRT: byte offset of the second FLIC frame in data
+    Palette palette{};                         // SPRT: FLIC palette; PALT: the palette
     std::vector<std::uint8_t> firstFrameImage; // SPRT: decoded first frame
     std::uint16_t frameCount = 0;              // SPRT header fields
     std::uint16_t spriteKept1 = 0;
@@ -127,8 +127,8 @@ struct EngineObject {
 
     std::int32_t shouldPlay = 0; // WAVE, MIDI, MOVY, PALT
     std::int32_t isPlaying = 0;
-    WaveFormat waveFormat;       // WAVE
-    WaveHeader waveHeader;       // WAVE
+    WaveFormat waveFormat; // WAVE
+    WaveHeader waveHeader; // WAVE
 
     std::vector<std::unique_ptr<EngineScript>> groupScripts; // GRUP: its own timeline
 

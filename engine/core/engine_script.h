@@ -13,9 +13,9 @@ namespace engine {
 struct EngineScript {
     std::optional<std::string> label;
     std::uint8_t labelByte = 0;
-    std::int32_t enabledThisTick = 0; // run-time only
-    std::uint16_t start = 0;   // frame
-    std::uint16_t length = 30; // frames
+    std::int32_t enabledThisTick = 0;         // run-time only
+    std::uint16_t start = 0;                  // frame
+    std::uint16_t length = 30;                // frames
     std::vector<std::uint16_t> objectIndices; // into the document's objects
     std::vector<std::uint16_t> actionIndices; // into the document's actions
 
@@ -26,6 +26,8 @@ struct EngineScript {
     }
 };
 
-inline std::unique_ptr<EngineScript> createScript() { return std::make_unique<EngineScript>(); }
+inline std::unique_ptr<EngineScript> createScript() {
+    return std::make_unique<EngineScript>();
+}
 
 } // namespace engine

@@ -47,7 +47,9 @@ std::int32_t fixedCos(std::int32_t a) {
     return t[std::size_t(1024 - a)];
 }
 
-std::int32_t fixedSin(std::int32_t a) { return fixedCos(a - 256); }
+std::int32_t fixedSin(std::int32_t a) {
+    return fixedCos(a - 256);
+}
 
 std::int32_t scaleCoordinate(std::int32_t value, std::int32_t percent) {
     const std::int64_t scaled = std::int64_t(percent) * value;

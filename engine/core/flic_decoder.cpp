@@ -235,44 +235,29 @@ void decodeFrame(std::span<const std::uint8_t> frame, const FlicImage& image, Pa
         const std::size_t end = std::min<std::size_t>(position + std::size_t(size), frame.size());
         Cursor body(frame.subspan(position + kChunkHeaderSize, end - position - kChunkHeaderSize));
         switch (type) {
-        case kColour256:
-            decodeColours(body, palette, false);
-            break;
-        case kColour64:
-            decodeColours(body, palette, true);
-            break;
+        case kColour256: decodeColours(body, palette, false); break;
+        case kColour64: decodeColours(body, palette, true); break;
         case kBlack:
             std::fill_n(image.pixels.begin(), image.stride * image.height, std::uint8_t(0));
             break;
-        case kByteRun:
-            decodeByteRun(body, out);
-            return;
-        case kDeltaByte:
-            decodeDeltaByte(body, out);
-            return;
-        case kDeltaWord:
-            decodeDeltaWord(body, out);
-            return;
-        case kCopy:
-            decodeCopy(body, out);
-            return;
-        default:
-            break;
+        case kByteRun: decodeByteRun(body, out); return;
+        case kDeltaByte: decodeDeltaByte(body, out); return;
+        case kDeltaWord: decodeDeltaWord(body, out); return;
+        case kCopy: decodeCopy(body, out); return;
+        default: break;
         }
         position = end;
     }
 }
 
 bool imageFits(std::size_t width, std::size_t height) {
-    return width <= kMaxImageSide && height <= kMaxImageSide &&
-           width * height <= kMaxImagePixels;
+    return width <= kMaxImageSide && height <= kMaxImageSide && width * height <= kMaxImagePixels;
 }
 
 } // namespace
 
-std::optional<std::size_t> decodeFlicFrame(std::span<const std::uint8_t> data,
-                                           std::size_t position, const FlicImage& image,
-                                           Palette& palette) {
+std::optional<std::size_t> decodeFlicFrame(std::span<const std::uint8_t> data, std::size_t position,
+                                           const FlicImage& image, Palette& palette) {
     if (image.pixels.size() < image.stride * image.height || image.stride < image.width) {
         return std::nullopt; // an image that cannot hold what it claims
     }

@@ -32,9 +32,8 @@ struct FlicImage {
 // Decodes the first frame chunk at or after `position` into `image` and `palette`.
 // Returns the position just after that frame chunk, or nothing when no frame chunk
 // lies (whole) within `data`. Chunks before it that are not frames are skipped.
-std::optional<std::size_t> decodeFlicFrame(std::span<const std::uint8_t> data,
-                                           std::size_t position, const FlicImage& image,
-                                           Palette& palette);
+std::optional<std::size_t> decodeFlicFrame(std::span<const std::uint8_t> data, std::size_t position,
+                                           const FlicImage& image, Palette& palette);
 
 // EfxDecodeSprite: sets the sprite's stride, allocates its zero-filled first-frame
 // image, decodes the first frame into it and into the object's palette and remembers

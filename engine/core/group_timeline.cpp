@@ -33,7 +33,9 @@ std::uint32_t groupLength(const EngineObject& group) {
     return length;
 }
 
-std::int16_t toInt16(std::int64_t v) { return std::int16_t(std::clamp<std::int64_t>(v, INT16_MIN, INT16_MAX)); }
+std::int16_t toInt16(std::int64_t v) {
+    return std::int16_t(std::clamp<std::int64_t>(v, INT16_MIN, INT16_MAX));
+}
 
 // Members of a group script that take part this tick (sounds and music sit out while
 // the document is paused, so that showing a frame never starts them).
@@ -94,8 +96,7 @@ void groupActivate(EngineObject& group, std::uint32_t scriptId, std::uint16_t e,
         u = phase < g ? phase : 2 * g - 2 - phase;
         break;
     }
-    default:
-        break;
+    default: break;
     }
     // The local frame is 16-bit; the members' activity below and the transform in
     // endFrame both use the stored value, so they agree on which scripts run.

@@ -36,13 +36,15 @@ Point32 anchorOf(const ObjectInstance& i) {
 Point32 pictureTopLeft(const EngineObject& o, const ObjectInstance& i) {
     const Point32 anchor = anchorOf(i);
     const std::int64_t hx = o.width ? std::int64_t(o.hotSpotX) * i.drawWidth / o.width : o.hotSpotX;
-    const std::int64_t hy = o.height ? std::int64_t(o.hotSpotY) * i.drawHeight / o.height : o.hotSpotY;
+    const std::int64_t hy =
+        o.height ? std::int64_t(o.hotSpotY) * i.drawHeight / o.height : o.hotSpotY;
     return {std::int32_t(anchor.x - hx), std::int32_t(anchor.y - hy)};
 }
 
 void drawPictureInstance(EngineObject& o, ObjectInstance& i, DrawContext& c, bool sprite) {
     const std::vector<std::uint8_t>& pixels = sprite ? i.spriteFrameImage : o.data;
-    const std::size_t stride = o.rowStride ? o.rowStride : ((std::size_t(o.width) + 3) & ~std::size_t(3));
+    const std::size_t stride =
+        o.rowStride ? o.rowStride : ((std::size_t(o.width) + 3) & ~std::size_t(3));
     if (o.width == 0 || o.height == 0 || pixels.size() < stride * o.height) {
         return; // no pixels to show (a picture whose data is missing or short)
     }
@@ -140,8 +142,12 @@ void pictureUpdateImpl(EngineObject& o, UpdateContext& c, bool sprite) {
     });
 }
 
-void pictureUpdate(EngineObject& o, UpdateContext& c) { pictureUpdateImpl(o, c, false); }
-void spriteUpdate(EngineObject& o, UpdateContext& c) { pictureUpdateImpl(o, c, true); }
+void pictureUpdate(EngineObject& o, UpdateContext& c) {
+    pictureUpdateImpl(o, c, false);
+}
+void spriteUpdate(EngineObject& o, UpdateContext& c) {
+    pictureUpdateImpl(o, c, true);
+}
 
 // ---- shapes ----------------------------------------------------------------------------
 
@@ -171,9 +177,7 @@ void shapeDraw(EngineObject& o, ObjectInstance& i, DrawContext& c) {
     case shape_kind::kRectangle:
         raster::drawRectangle(canvas, box, pen, brushOf(c.document, i));
         break;
-    default:
-        raster::drawEllipse(canvas, box, pen, brushOf(c.document, i));
-        break;
+    default: raster::drawEllipse(canvas, box, pen, brushOf(c.document, i)); break;
     }
 }
 
@@ -316,17 +320,10 @@ void installDrawingOps(ObjectOps& ops, std::uint32_t typeTag) {
         ops.draw = polygonDraw;
         ops.update = polygonUpdate;
         break;
-    case ObjectTypeTag::TEXT:
-        installTextDrawingOps(ops);
-        break;
-    case ObjectTypeTag::GRUP:
-        installGroupOps(ops);
-        break;
-    case ObjectTypeTag::PALT:
-        ops.update = paletteUpdate;
-        break;
-    default:
-        break;
+    case ObjectTypeTag::TEXT: installTextDrawingOps(ops); break;
+    case ObjectTypeTag::GRUP: installGroupOps(ops); break;
+    case ObjectTypeTag::PALT: ops.update = paletteUpdate; break;
+    default: break;
     }
 }
 

@@ -24,7 +24,7 @@ struct ObjectInstance {
     Point32 position{};   // stage units (POSN)
     Point32 pathOffset{}; // stage units (PATH)
 
-    std::uint32_t scriptId = 0;       // script (or group script) that shows it
+    std::uint32_t scriptId = 0;        // script (or group script) that shows it
     std::int32_t visibleThisFrame = 0; // set by activate, cleared by beginFrame
 
     std::int16_t layer = 16;

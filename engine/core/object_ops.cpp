@@ -16,7 +16,9 @@ namespace {
 // ---- base operations -------------------------------------------------------------
 
 // Defaults come from the member initialisers; init only sets the type.
-void baseInit(EngineObject& o) { o.type = 0; }
+void baseInit(EngineObject& o) {
+    o.type = 0;
+}
 
 void baseDestroy(EngineObject& o) {
     o.currentInstance = nullptr;
@@ -152,11 +154,8 @@ void initialiseInstance(const EngineObject& o, ObjectInstance& instance) {
         instance.spriteFramePosition = o.nextFrame;
         instance.spriteFrameCounter = 0;
         break;
-    case ObjectTypeTag::POLY:
-        instance.transformedPoints.resize(o.points.size());
-        break;
-    default:
-        break;
+    case ObjectTypeTag::POLY: instance.transformedPoints.resize(o.points.size()); break;
+    default: break;
     }
 }
 
@@ -221,7 +220,9 @@ void mediaStop(EngineObject& o) {
 void mediaActivate(EngineObject& o, std::uint32_t, std::uint16_t, std::uint16_t) {
     o.shouldPlay = 1;
 }
-void mediaBeginFrame(EngineObject& o) { o.shouldPlay = 0; }
+void mediaBeginFrame(EngineObject& o) {
+    o.shouldPlay = 0;
+}
 
 void fileBackedDestroy(EngineObject& o) {
     if (!o.temporaryFile.empty()) {
@@ -233,8 +234,7 @@ void fileBackedDestroy(EngineObject& o) {
 
 // ---- type inits ----------------------------------------------------------------------
 
-template <ObjectTypeTag Tag>
-void typeInit(EngineObject& o) {
+template <ObjectTypeTag Tag> void typeInit(EngineObject& o) {
     o.type = std::uint32_t(Tag);
 }
 
@@ -261,7 +261,6 @@ void waveInit(EngineObject& o) {
     o.type = std::uint32_t(ObjectTypeTag::WAVE);
     o.waveFormat.formatTag = 1;
 }
-
 
 } // namespace
 
@@ -346,11 +345,10 @@ ObjectOps makeObjectOps(std::uint32_t typeTag) {
         ops.init = typeInit<ObjectTypeTag::PALT>; // entries start zero, as every record
         media();
         break;
-    default:
-        break;
+    default: break;
     }
     ops.serialize = objectSerializer(typeTag); // the file format's reader and writer
-    installDrawingOps(ops, typeTag);               // drawing, updating and groups
+    installDrawingOps(ops, typeTag);           // drawing, updating and groups
     return ops;
 }
 

@@ -12,9 +12,8 @@ constexpr PaletteEntry rgb(int r, int g, int b) {
 }
 
 constexpr std::array<PaletteEntry, 10> kLowFixed{
-    rgb(0, 0, 0),     rgb(128, 0, 0),   rgb(0, 128, 0),     rgb(128, 128, 0),
-    rgb(0, 0, 128),   rgb(128, 0, 128), rgb(0, 128, 128),   rgb(192, 192, 192),
-    rgb(192, 220, 192), rgb(166, 202, 240)};
+    rgb(0, 0, 0),     rgb(128, 0, 0),   rgb(0, 128, 0),     rgb(128, 128, 0),   rgb(0, 0, 128),
+    rgb(128, 0, 128), rgb(0, 128, 128), rgb(192, 192, 192), rgb(192, 220, 192), rgb(166, 202, 240)};
 
 constexpr std::array<PaletteEntry, 10> kHighFixed{
     rgb(255, 251, 240), rgb(160, 160, 164), rgb(128, 128, 128), rgb(255, 0, 0),
@@ -24,7 +23,9 @@ constexpr std::array<PaletteEntry, 10> kHighFixed{
 constexpr int kMiddleCount = kLastMiddleEntry - kFirstMiddleEntry + 1; // 236
 
 // Rounded a + (b - a) * k / n for non-negative values.
-constexpr int step(int a, int b, int k, int n) { return a + ((b - a) * k * 2 + n) / (2 * n); }
+constexpr int step(int a, int b, int k, int n) {
+    return a + ((b - a) * k * 2 + n) / (2 * n);
+}
 
 using Middle = std::vector<PaletteEntry>;
 
@@ -84,7 +85,9 @@ Middle engineMiddle() {
     Middle out;
     addCube(out, 0, 51, false);
     // Greys between those already present, so 36 greys lie about 7 levels apart.
-    struct Gap { int from, to, count; };
+    struct Gap {
+        int from, to, count;
+    };
     constexpr Gap gaps[] = {{0, 51, 6},    {51, 102, 6},  {102, 128, 3}, {128, 153, 3},
                             {160, 192, 3}, {192, 204, 1}, {204, 255, 6}};
     for (const Gap& gap : gaps) {

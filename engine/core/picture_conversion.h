@@ -15,6 +15,8 @@ struct EngineObject;
 void convertPictureToEnginePalette(EngineObject& picture, const Palette& source);
 
 // Bytes per row of an 8-bit image: the width rounded up to a multiple of 4.
-constexpr std::size_t strideFor(std::size_t width) { return (width + 3) & ~std::size_t(3); }
+constexpr std::size_t strideFor(std::size_t width) {
+    return (width + 3) & ~std::size_t(3);
+}
 
 } // namespace engine

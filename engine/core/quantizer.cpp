@@ -29,7 +29,9 @@ constexpr int kBoxC1Shift = kC1Shift + kBoxC1Log;
 constexpr int kBoxC2Shift = kC2Shift + kBoxC2Log;
 constexpr int kBoxCells = kBoxC0Cells * kBoxC1Cells * kBoxC2Cells;
 
-constexpr int cellIndex(int c0, int c1, int c2) { return (c0 * kC1Cells + c1) * kC2Cells + c2; }
+constexpr int cellIndex(int c0, int c1, int c2) {
+    return (c0 * kC1Cells + c1) * kC2Cells + c2;
+}
 
 constexpr std::array<int, 511> makeErrorLimit() {
     std::array<int, 511> table{};
@@ -49,8 +51,7 @@ std::uint8_t component(const PaletteEntry& e, int c) {
 // Squared weighted distance of value x from the interval [lo, hi] along one axis:
 // the smallest (0 inside) and the largest (to the farther end; to hi when x lies in
 // the lower half, as IJG decides with the centre).
-void axisDistances(int x, int lo, int hi, int scale, std::int32_t& minDist,
-                   std::int32_t& maxDist) {
+void axisDistances(int x, int lo, int hi, int scale, std::int32_t& minDist, std::int32_t& maxDist) {
     const int centre = (lo + hi) >> 1;
     std::int32_t t;
     if (x < lo) {
@@ -71,7 +72,9 @@ void axisDistances(int x, int lo, int hi, int scale, std::int32_t& minDist,
 
 } // namespace
 
-int Quantizer::limitError(int error) { return kErrorLimit[std::size_t(255 + error)]; }
+int Quantizer::limitError(int error) {
+    return kErrorLimit[std::size_t(255 + error)];
+}
 
 Quantizer::Quantizer(const Palette& palette, int colourCount, int indexOffset)
     : m_cells(kCellCount, 0), m_palette(palette), m_colourCount(colourCount),
@@ -177,8 +180,7 @@ void Quantizer::fillBox(int c0, int c1, int c2) {
     for (int i0 = 0; i0 < kBoxC0Cells; ++i0) {
         for (int i1 = 0; i1 < kBoxC1Cells; ++i1) {
             for (int i2 = 0; i2 < kBoxC2Cells; ++i2, ++cell) {
-                m_cells[cellIndex(c0 + i0, c1 + i1, c2 + i2)] =
-                    std::uint16_t(bestColour[cell] + 1);
+                m_cells[cellIndex(c0 + i0, c1 + i1, c2 + i2)] = std::uint16_t(bestColour[cell] + 1);
             }
         }
     }

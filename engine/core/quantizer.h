@@ -22,8 +22,8 @@ namespace engine {
 //     4 * dRed^2 + 9 * dGreen^2 + 1 * dBlue^2.
 //
 // Rows alternate direction on every call: the first row after construction runs
-// left to right, the next right to left, and so on (setPalette does not change it). Errors carried to the next row
-// are kept between calls, so consecutive calls must be consecutive rows.
+// left to right, the next right to left, and so on (setPalette does not change it). Errors carried
+// to the next row are kept between calls, so consecutive calls must be consecutive rows.
 class Quantizer {
 public:
     // colourCount is recorded only; indexOffset is added to every output index

@@ -12,7 +12,6 @@ namespace {
 // reach about 2^100, beyond 64 bits.
 __extension__ typedef __int128 Wide;
 
-
 // Wider pens are drawn this wide (keeps the wide-line products below 2^100).
 constexpr std::int32_t kMaxPenWidth = 65535;
 
@@ -258,8 +257,7 @@ void wideLine(const Canvas& canvas, Point32 from, Point32 to, std::int32_t width
     // Rows whose sample lies strictly within w of the segment's row range.
     const Wide rowLo = std::min(ay, by) - w + 1;
     const Wide rowHi = std::max(ay, by) + w - 1;
-    const std::int64_t yFirst =
-        std::max<std::int64_t>(clip.top, clampTo64(ceilDiv(rowLo - o, 2)));
+    const std::int64_t yFirst = std::max<std::int64_t>(clip.top, clampTo64(ceilDiv(rowLo - o, 2)));
     const std::int64_t yLast =
         std::min<std::int64_t>(clip.bottom - 1, clampTo64(floorDiv(rowHi - o, 2)));
     if (yFirst > yLast) {
@@ -278,8 +276,7 @@ void wideLine(const Canvas& canvas, Point32 from, Point32 to, std::int32_t width
     }
 }
 
-void line(const Canvas& canvas, Point32 from, Point32 to, std::int32_t width,
-          std::uint8_t colour) {
+void line(const Canvas& canvas, Point32 from, Point32 to, std::int32_t width, std::uint8_t colour) {
     if (width <= 1) {
         thinLine(canvas, from, to, colour);
     } else {
@@ -502,8 +499,8 @@ Rect32 SpanRegion::bounds() const {
     if (empty()) {
         return {};
     }
-    Rect32 box{std::numeric_limits<std::int32_t>::max(), 0, std::numeric_limits<std::int32_t>::min(),
-               0};
+    Rect32 box{std::numeric_limits<std::int32_t>::max(), 0,
+               std::numeric_limits<std::int32_t>::min(), 0};
     bool first = true;
     for (std::size_t i = 0; i + 1 < m_rowStart.size(); ++i) {
         if (m_rowStart[i] == m_rowStart[i + 1]) {
@@ -528,7 +525,9 @@ Canvas::Canvas(const PixelView& view) : m_view(view) {
     setClip({0, 0, view.width, view.height});
 }
 
-Canvas::Canvas(const PixelView& view, const Rect32& clip) : m_view(view) { setClip(clip); }
+Canvas::Canvas(const PixelView& view, const Rect32& clip) : m_view(view) {
+    setClip(clip);
+}
 
 void Canvas::setClip(const Rect32& clip) {
     if (!m_view.valid()) {
@@ -541,8 +540,7 @@ void Canvas::setClip(const Rect32& clip) {
     m_clip.bottom = std::clamp(clip.bottom, m_clip.top, m_view.height);
 }
 
-void Canvas::fillSpan(std::int64_t y, std::int64_t x0, std::int64_t x1,
-                      std::uint8_t colour) const {
+void Canvas::fillSpan(std::int64_t y, std::int64_t x0, std::int64_t x1, std::uint8_t colour) const {
     if (y < m_clip.top || y >= m_clip.bottom) {
         return;
     }
@@ -663,8 +661,7 @@ void drawPolygon(const Canvas& canvas, std::span<const Point32> points, const Pe
     }
 }
 
-void drawRectangle(const Canvas& canvas, const Rect32& rawBox, const Pen& pen,
-                   const Brush& brush) {
+void drawRectangle(const Canvas& canvas, const Rect32& rawBox, const Pen& pen, const Brush& brush) {
     const Rect32 box = normalised(rawBox);
     if (box.left == box.right || box.top == box.bottom) {
         return;
@@ -679,8 +676,7 @@ void drawRectangle(const Canvas& canvas, const Rect32& rawBox, const Pen& pen,
     drawPolygon(canvas, corners, pen, brush);
 }
 
-void drawEllipse(const Canvas& canvas, const Rect32& rawBox, const Pen& pen,
-                 const Brush& brush) {
+void drawEllipse(const Canvas& canvas, const Rect32& rawBox, const Pen& pen, const Brush& brush) {
     const Rect32 box = normalised(rawBox);
     const Rect32& clip = canvas.clip();
     if (box.left == box.right || box.top == box.bottom) {

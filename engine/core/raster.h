@@ -78,7 +78,9 @@ enum class RowOrder : std::uint8_t {
 };
 
 // Row stride of an 8-bit device-independent bitmap: width rounded up to 4 bytes.
-constexpr std::int32_t dibStride(std::int32_t width) { return (width + 3) & ~3; }
+constexpr std::int32_t dibStride(std::int32_t width) {
+    return (width + 3) & ~3;
+}
 
 // Memory to draw into; not owned. Valid when pixels is set, width and height are
 // positive and stride >= width.

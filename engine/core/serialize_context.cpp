@@ -14,7 +14,9 @@ std::span<const std::uint8_t> SerializeContext::take(std::size_t count) {
     return stream.subspan(start, n);
 }
 
-void SerializeContext::put8(std::uint8_t value) { output->push_back(value); }
+void SerializeContext::put8(std::uint8_t value) {
+    output->push_back(value);
+}
 
 void SerializeContext::put16(std::uint16_t value) {
     std::uint8_t bytes[2];
@@ -46,8 +48,7 @@ std::size_t SerializeContext::beginChunk(std::uint32_t tag) {
 }
 
 void SerializeContext::endChunk(std::size_t chunkStart, std::uint32_t extra) {
-    storeLE32(output->data() + chunkStart + 4,
-              std::uint32_t(output->size() - chunkStart) + extra);
+    storeLE32(output->data() + chunkStart + 4, std::uint32_t(output->size() - chunkStart) + extra);
 }
 
 bool FieldReader::u8(std::uint8_t& out) {
@@ -105,7 +106,9 @@ std::span<const std::uint8_t> FieldReader::bytes(std::size_t count) {
     return out;
 }
 
-std::span<const std::uint8_t> FieldReader::rest() { return bytes(remaining()); }
+std::span<const std::uint8_t> FieldReader::rest() {
+    return bytes(remaining());
+}
 
 std::string textBeforeNul(std::span<const std::uint8_t> bytes) {
     const auto end = std::find(bytes.begin(), bytes.end(), std::uint8_t(0));

@@ -30,9 +30,9 @@ struct StageHeader {
 
     std::uint16_t version = 1;
     std::uint16_t flags = stage_flags::kDefault;
-    std::int16_t width = 640;  // stage width in pixels
-    std::int16_t height = 480; // stage height in pixels
-    std::uint16_t frameDuration = 1; // thirtieths of a second
+    std::int16_t width = 640;             // stage width in pixels
+    std::int16_t height = 480;            // stage height in pixels
+    std::uint16_t frameDuration = 1;      // thirtieths of a second
     std::uint32_t reserved1 = 0xFFFFFFFF; // never interpreted, travels through load and save
     std::uint32_t reserved2 = 0;
 

@@ -76,6 +76,8 @@ EngineScript* EfxCreateScript(EngineDocument*) {
     }
 }
 
-void EfxScriptDestroy(EngineScript* script) { delete script; }
+void EfxScriptDestroy(EngineScript* script) {
+    delete script;
+}
 
 } // extern "C"

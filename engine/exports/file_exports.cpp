@@ -3,8 +3,8 @@
 
 #include <cerrno>
 #include <new>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 #include "../core/animation_file.h"
 #include "../core/background.h"

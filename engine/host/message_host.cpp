@@ -24,10 +24,11 @@ int defaultAnswer(unsigned buttonSet) {
         unsigned button;
         int code;
     };
-    constexpr Choice order[] = {{buttons::kOK, answer::kOK},         {buttons::kYes, answer::kYes},
-                                {buttons::kRetry, answer::kRetry},   {buttons::kIgnore, answer::kIgnore},
-                                {buttons::kAll, answer::kAll},       {buttons::kNo, answer::kNo},
-                                {buttons::kCancel, answer::kCancel}, {buttons::kAbort, answer::kAbort}};
+    constexpr Choice order[] = {
+        {buttons::kOK, answer::kOK},         {buttons::kYes, answer::kYes},
+        {buttons::kRetry, answer::kRetry},   {buttons::kIgnore, answer::kIgnore},
+        {buttons::kAll, answer::kAll},       {buttons::kNo, answer::kNo},
+        {buttons::kCancel, answer::kCancel}, {buttons::kAbort, answer::kAbort}};
     for (const Choice& choice : order) {
         if (buttonSet & choice.button) {
             return choice.code;
@@ -41,6 +42,8 @@ MessageHost& messageHost() {
     return host ? *host : g_standardError;
 }
 
-MessageHost* setMessageHost(MessageHost* host) { return g_host.exchange(host); }
+MessageHost* setMessageHost(MessageHost* host) {
+    return g_host.exchange(host);
+}
 
 } // namespace engine::host

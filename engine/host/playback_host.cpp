@@ -42,6 +42,8 @@ MediaHost& mediaHost() {
     return host ? *host : g_engineMedia;
 }
 
-MediaHost* setMediaHost(MediaHost* host) { return g_media.exchange(host); }
+MediaHost* setMediaHost(MediaHost* host) {
+    return g_media.exchange(host);
+}
 
 } // namespace engine::host

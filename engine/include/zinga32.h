@@ -40,8 +40,8 @@ typedef struct EfxQuantizer EfxQuantizer;
 #endif
 
 /* Four-character codes as 32-bit values: the first character is the low byte. */
-#define EFX_FOURCC(a, b, c, d)                                                                   \
-    ((uint32_t)(uint8_t)(a) | (uint32_t)(uint8_t)(b) << 8 | (uint32_t)(uint8_t)(c) << 16 |      \
+#define EFX_FOURCC(a, b, c, d)                                                                     \
+    ((uint32_t)(uint8_t)(a) | (uint32_t)(uint8_t)(b) << 8 | (uint32_t)(uint8_t)(c) << 16 |         \
      (uint32_t)(uint8_t)(d) << 24)
 
 /* ---- Documents ------------------------------------------------------------------------ */

@@ -1,9 +1,9 @@
 // Arbitrary palettes, offsets and rows of any length through the quantizer, checked
 // against its contract: pure black gives 0, pure white 255.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstdlib>
 #include <span>
 #include <vector>

@@ -71,8 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     view.stride = stride;
     view.order = bottomUp ? raster::RowOrder::BottomUp : raster::RowOrder::TopDown;
 
-    raster::Canvas canvas(view, Rect32{in.coordinate(), in.coordinate(), in.coordinate(),
-                                       in.coordinate()});
+    raster::Canvas canvas(
+        view, Rect32{in.coordinate(), in.coordinate(), in.coordinate(), in.coordinate()});
     raster::SpanRegion region;
     for (int shape = 0; shape < 16 && !in.empty(); ++shape) {
         const raster::Pen pen{in.byte(), in.width()};

@@ -165,7 +165,7 @@ TEST(PathOffset, FewerThanTwoOrExactlyThreePointsGiveNoCall) {
 }
 
 TEST(PathOffset, SevenPointsMakeTwoSegmentsOfTenFrames) {
-    const std::vector<Point32> path{{0, 0},   {0, 100},  {100, 100}, {100, 0},
+    const std::vector<Point32> path{{0, 0},      {0, 100},    {100, 100}, {100, 0},
                                     {100, -100}, {200, -100}, {200, 0}};
     EXPECT_EQ(pathOffsetAt(path, 0, 20).offset, (Point32{0, 0}));
     EXPECT_EQ(pathOffsetAt(path, 10, 20).offset, (Point32{100, 0})); // p3 starts segment 2

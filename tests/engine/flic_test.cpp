@@ -23,7 +23,8 @@ Bytes subChunk(std::uint16_t type, const Bytes& data, std::uint32_t size = 0) {
 
 Bytes frame(const std::vector<Bytes>& subChunks, std::uint32_t size = 0) {
     Bytes body;
-    for (const Bytes& s : subChunks) append(body, s);
+    for (const Bytes& s : subChunks)
+        append(body, s);
     Bytes out;
     put32(out, size ? size : std::uint32_t(16 + body.size()));
     put16(out, kFlicFrameType);
@@ -60,14 +61,15 @@ std::unique_ptr<EngineObject> sprite(EngineDocument& doc, std::uint16_t width, s
 
 TEST(Flic, FirstFrameWithPaletteAndByteRun) {
     Bytes colours;
-    put16(colours, 2); // two packets
+    put16(colours, 2);                               // two packets
     append(colours, {1, 2, 10, 20, 30, 40, 50, 60}); // skip 1, copy entries 1 and 2
     append(colours, {3, 1, 1, 2, 3});                // skip 3 more: entry 6
     Bytes colours64;
     put16(colours64, 1);
     append(colours64, {7, 1, 63, 1, 2}); // entry 7, scaled by 4
     Bytes run;
-    // 5 x 3: line 0 = repeat 9 five times; line 1 = literal 1 2 3 4 5; line 2 = 7 7 then literal 8 8 8
+    // 5 x 3: line 0 = repeat 9 five times; line 1 = literal 1 2 3 4 5;
+    // line 2 = 7 7 then literal 8 8 8
     append(run, {1, 5, 9});
     append(run, {1, 0xFB, 1, 2, 3, 4, 5});
     append(run, {2, 2, 7, 0xFD, 8, 8, 8});
@@ -91,15 +93,15 @@ TEST(Flic, FirstFrameWithPaletteAndByteRun) {
 TEST(Flic, DeltaChunksChangeOnlyWhatTheyName) {
     const Bytes first = frame({copyChunk(6, 4, 1)});
     Bytes byteDelta;
-    put16(byteDelta, 1); // first line
-    put16(byteDelta, 2); // two lines
-    append(byteDelta, {1, 2, 3, 5, 6, 7});      // line 1: skip 2, copy 3 bytes
+    put16(byteDelta, 1);                         // first line
+    put16(byteDelta, 2);                         // two lines
+    append(byteDelta, {1, 2, 3, 5, 6, 7});       // line 1: skip 2, copy 3 bytes
     append(byteDelta, {2, 0, 0xFE, 4, 1, 1, 9}); // line 2: repeat 4 twice, skip 1, copy 9
     Bytes wordDelta;
-    put16(wordDelta, 2);     // two lines with packets
-    put16(wordDelta, 1);     // line 0: one packet
+    put16(wordDelta, 2);                // two lines with packets
+    put16(wordDelta, 1);                // line 0: one packet
     append(wordDelta, {0, 0xFF, 3, 4}); // repeat word 3 4 once
-    put16(wordDelta, 0xFFFE); // skip 2 lines: to line 3
+    put16(wordDelta, 0xFFFE);           // skip 2 lines: to line 3
     put16(wordDelta, 1);
     append(wordDelta, {2, 1, 8, 9}); // skip 2, copy one word 8 9
     Bytes data = first;
@@ -114,16 +116,20 @@ TEST(Flic, DeltaChunksChangeOnlyWhatTheyName) {
     ASSERT_TRUE(position);
     position = decodeFlicFrame(data, *position, target, palette);
     ASSERT_TRUE(position);
+    // clang-format off
     EXPECT_EQ(lines(image, 6, 4), (std::vector<Bytes>{{1, 1, 1, 1, 1, 1},
                                                       {1, 1, 5, 6, 7, 1},
                                                       {4, 4, 1, 9, 1, 1},
                                                       {1, 1, 1, 1, 1, 1}}));
+    // clang-format on
     position = decodeFlicFrame(data, *position, target, palette);
     ASSERT_TRUE(position);
+    // clang-format off
     EXPECT_EQ(lines(image, 6, 4), (std::vector<Bytes>{{3, 4, 1, 1, 1, 1},
                                                       {1, 1, 5, 6, 7, 1},
                                                       {4, 4, 1, 9, 1, 1},
                                                       {1, 1, 8, 9, 1, 1}}));
+    // clang-format on
     position = decodeFlicFrame(data, *position, target, palette);
     ASSERT_TRUE(position);
     EXPECT_EQ(*position, data.size());
@@ -134,7 +140,8 @@ TEST(Flic, DeltaChunksChangeOnlyWhatTheyName) {
 TEST(Flic, SpriteSequenceAppliesTheRingFrameThenRestartsAtFrameTwo) {
     // Frames 1-10 and the ring frame 11, each a copy chunk filled with its number.
     Bytes data;
-    for (std::uint8_t n = 1; n <= 11; ++n) append(data, frame({copyChunk(3, 2, n)}));
+    for (std::uint8_t n = 1; n <= 11; ++n)
+        append(data, frame({copyChunk(3, 2, n)}));
     auto doc = createDocument();
     auto s = sprite(*doc, 3, 2, data, 10);
     ASSERT_EQ(EfxDecodeSprite(s.get()), 1);
@@ -153,7 +160,8 @@ TEST(Flic, SpriteSequenceAppliesTheRingFrameThenRestartsAtFrameTwo) {
 
 TEST(Flic, EndOfDataReturnsToTheFirstFrame) {
     Bytes data;
-    for (std::uint8_t n = 1; n <= 3; ++n) append(data, frame({copyChunk(2, 2, n)}));
+    for (std::uint8_t n = 1; n <= 3; ++n)
+        append(data, frame({copyChunk(2, 2, n)}));
     auto doc = createDocument();
     auto s = sprite(*doc, 2, 2, data, 10); // claims more frames than it holds
     ASSERT_EQ(EfxDecodeSprite(s.get()), 1);
@@ -185,11 +193,11 @@ TEST(Flic, NonFrameChunksAreSkipped) {
 // (the sanitizer build checks), and the image keeps its size.
 TEST(Flic, HostileFramesStayInBounds) {
     std::vector<Bytes> cases;
-    cases.push_back(frame({subChunk(16, Bytes(3, 1), 0x7FFFFFFF)}));       // sub-chunk past its frame
-    cases.push_back(frame({copyChunk(2, 2, 1)}, 0xFFFFFF00));                // frame past the data
-    cases.push_back(frame({subChunk(16, Bytes(1000, 4))}));                  // copy larger than the image
-    cases.push_back(frame({subChunk(15, Bytes(100, 0x81))}));               // runs longer than a line
-    cases.push_back(frame({subChunk(15, {1, 0x80})}));                      // literal past the data
+    cases.push_back(frame({subChunk(16, Bytes(3, 1), 0x7FFFFFFF)})); // sub-chunk past its frame
+    cases.push_back(frame({copyChunk(2, 2, 1)}, 0xFFFFFF00));        // frame past the data
+    cases.push_back(frame({subChunk(16, Bytes(1000, 4))}));          // copy larger than the image
+    cases.push_back(frame({subChunk(15, Bytes(100, 0x81))}));        // runs longer than a line
+    cases.push_back(frame({subChunk(15, {1, 0x80})}));               // literal past the data
     Bytes farLine;
     put16(farLine, 60000);
     put16(farLine, 5);
@@ -213,11 +221,12 @@ TEST(Flic, HostileFramesStayInBounds) {
     Bytes colours;
     put16(colours, 3);
     append(colours, {250, 20});
-    for (int i = 0; i < 20; ++i) append(colours, {1, 2, 3});
+    for (int i = 0; i < 20; ++i)
+        append(colours, {1, 2, 3});
     cases.push_back(frame({subChunk(4, colours)}));
     cases.push_back(frame({subChunk(4, {})}, 0));
-    cases.push_back(frame({subChunk(13, {}, 2)}));  // sub-chunk smaller than its header
-    Bytes tiny = {5, 0, 0, 0, 0xFA, 0xF1};           // frame chunk smaller than its header
+    cases.push_back(frame({subChunk(13, {}, 2)})); // sub-chunk smaller than its header
+    Bytes tiny = {5, 0, 0, 0, 0xFA, 0xF1};         // frame chunk smaller than its header
     cases.push_back(tiny);
 
     auto doc = createDocument();
@@ -230,7 +239,8 @@ TEST(Flic, HostileFramesStayInBounds) {
         ObjectInstance instance;
         instance.spriteFrameImage = s->firstFrameImage;
         instance.spriteFramePosition = 0;
-        for (int tick = 0; tick < 3; ++tick) advanceSpriteFrame(*s, instance);
+        for (int tick = 0; tick < 3; ++tick)
+            advanceSpriteFrame(*s, instance);
         EXPECT_EQ(instance.spriteFrameImage.size(), s->firstFrameImage.size());
     }
 }

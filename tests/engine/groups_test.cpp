@@ -47,7 +47,7 @@ TEST_F(GroupTest, TimeModesTable) {
     struct Case {
         std::uint16_t mode, e, d, expected;
     } cases[] = {
-        {0, 9, 20, 9}, {1, 5, 8, 2}, {1, 7, 8, 3}, {1, 19, 20, 3},
+        {0, 9, 20, 9}, {1, 5, 8, 2},  {1, 7, 8, 3},  {1, 19, 20, 3},
         {2, 9, 20, 1}, {2, 4, 20, 0}, {3, 7, 20, 0}, {7, 6, 20, 6}, // unknown mode acts as 0
     };
     for (const Case& c : cases) {

@@ -7,8 +7,8 @@
 #include "core/background.h"
 #include "core/bitmap_mask.h"
 #include "core/engine_document.h"
-#include "core/picture_conversion.h"
 #include "core/four_cc.h"
+#include "core/picture_conversion.h"
 #include "core/quantizer.h"
 #include "zinga32.h"
 
@@ -49,17 +49,21 @@ std::vector<std::string> maskArt(const std::vector<std::string>& art) {
 
 TEST(BitmapMask, WhiteRingInsideTheFigureStaysOpaque) {
     const std::vector<std::string> art = {
+        // clang-format off
         ".......",
         ".WWWWW.",
         ".W...W.",
         ".WWWWW.",
         ".......",
+        // clang-format on
     };
-    EXPECT_EQ(maskArt(art), (std::vector<std::string>{".......", ".......", ".......", ".......", "......."}));
+    EXPECT_EQ(maskArt(art),
+              (std::vector<std::string>{".......", ".......", ".......", ".......", "......."}));
 }
 
 TEST(BitmapMask, ColumnTouchingTheLeftEdgeOnlyInRowFiveIsFound) {
     const std::vector<std::string> art = {
+        // clang-format off
         "........",
         "...W....",
         "...W....",
@@ -68,15 +72,17 @@ TEST(BitmapMask, ColumnTouchingTheLeftEdgeOnlyInRowFiveIsFound) {
         "WWWW....",
         "...W..W.",
         "........",
+        // clang-format on
     };
     const auto mask = maskArt(art);
     EXPECT_EQ(mask[1], "...T....");
     EXPECT_EQ(mask[5], "TTTT....");
-    EXPECT_EQ(mask[6], "...T....");  // the enclosed white pixel at column 6 stays opaque
+    EXPECT_EQ(mask[6], "...T...."); // the enclosed white pixel at column 6 stays opaque
 }
 
 TEST(BitmapMask, WindingBackgroundIsFollowedUpAndDown) {
     const std::vector<std::string> art = {
+        // clang-format off
         "W.......",
         "W.WWWWW.",
         "W.W...W.",
@@ -84,8 +90,10 @@ TEST(BitmapMask, WindingBackgroundIsFollowedUpAndDown) {
         "W.W.W.W.",
         "WWW.WWW.",
         "........",
+        // clang-format on
     };
     EXPECT_EQ(maskArt(art), (std::vector<std::string>{
+                                // clang-format off
                                 "T.......",
                                 "T.TTTTT.",
                                 "T.T...T.",
@@ -93,6 +101,7 @@ TEST(BitmapMask, WindingBackgroundIsFollowedUpAndDown) {
                                 "T.T.T.T.",
                                 "TTT.TTT.",
                                 "........",
+                                // clang-format on
                             }));
 }
 
@@ -137,7 +146,7 @@ TEST(Background, HorizontalAndFourCornerEndOnTheirLastColour) {
     }
     doc->backgroundKind = 9; // acts as four corners
     makeBackground(*doc);
-    EXPECT_EQ(doc->backgroundImage[0 * stride + 5], 0);  // bottom-right corner: black
+    EXPECT_EQ(doc->backgroundImage[0 * stride + 5], 0); // bottom-right corner: black
     // The bottom row blends from white (left colour at the last row) toward black: its
     // first pixel is already one step away from white.
     EXPECT_NE(doc->backgroundImage[0 * stride + 0], 255);
@@ -212,7 +221,8 @@ TEST(Background, SolidUsesTheIndexAndNothingHappensWithoutAnImage) {
     EXPECT_TRUE(doc->backgroundImage.empty());
     ASSERT_TRUE(allocateBackground(*doc));
     makeBackground(*doc);
-    EXPECT_EQ(doc->backgroundImage, (Bytes{77, 77, 77, 77, 77, 0, 0, 0, 77, 77, 77, 77, 77, 0, 0, 0}));
+    EXPECT_EQ(doc->backgroundImage,
+              (Bytes{77, 77, 77, 77, 77, 0, 0, 0, 77, 77, 77, 77, 77, 0, 0, 0}));
     doc->stage.width = -5;
     EXPECT_FALSE(allocateBackground(*doc));
     EXPECT_TRUE(doc->backgroundImage.empty());

@@ -23,13 +23,13 @@ TEST(PackBits, EncodesRunsAndLiterals) {
     const std::vector<Case> cases = {
         {{}, {}},
         {{5}, {0, 5}},
-        {{5, 5}, {255, 5}},                          // a run of 2 on its own is a run
+        {{5, 5}, {255, 5}}, // a run of 2 on its own is a run
         {{1, 2, 3}, {2, 1, 2, 3}},
-        {{1, 2, 2, 3}, {3, 1, 2, 2, 3}},             // a run of 2 after a literal joins it
+        {{1, 2, 2, 3}, {3, 1, 2, 2, 3}}, // a run of 2 after a literal joins it
         {{1, 2, 2, 2, 3}, {0, 1, 254, 2, 0, 3}},
-        {{7, 7, 1, 1}, {255, 7, 255, 1}},           // after a run, a 2-run stays a run
+        {{7, 7, 1, 1}, {255, 7, 255, 1}}, // after a run, a 2-run stays a run
         {Bytes(128, 4), {129, 4}},
-        {Bytes(129, 4), {129, 4, 0, 4}},            // runs longer than 128 split
+        {Bytes(129, 4), {129, 4, 0, 4}}, // runs longer than 128 split
         {Bytes(300, 4), {129, 4, 129, 4, 213, 4}},
     };
     for (const Case& c : cases) {
@@ -39,7 +39,8 @@ TEST(PackBits, EncodesRunsAndLiterals) {
 
 TEST(PackBits, LiteralGroupsHoldAtMost127Bytes) {
     Bytes row;
-    for (int i = 0; i < 130; ++i) row.push_back(std::uint8_t(i));
+    for (int i = 0; i < 130; ++i)
+        row.push_back(std::uint8_t(i));
     const Bytes packed = pack(row);
     ASSERT_EQ(packed.size(), 1 + 127 + 1 + 3u);
     EXPECT_EQ(packed[0], 126);
@@ -47,14 +48,15 @@ TEST(PackBits, LiteralGroupsHoldAtMost127Bytes) {
 
     // A 2-run joins only while the group stays below 127 bytes.
     Bytes nearFull;
-    for (int i = 0; i < 125; ++i) nearFull.push_back(std::uint8_t(i));
+    for (int i = 0; i < 125; ++i)
+        nearFull.push_back(std::uint8_t(i));
     nearFull.push_back(200);
     nearFull.push_back(200);
     const Bytes joined = pack(nearFull);
-    EXPECT_EQ(joined[0], 124);                    // 125 literals
+    EXPECT_EQ(joined[0], 124); // 125 literals
     EXPECT_EQ(Bytes(joined.end() - 2, joined.end()), (Bytes{255, 200}));
     Bytes fits(nearFull.begin() + 1, nearFull.end());
-    const Bytes merged = pack(fits);              // 124 literals + 2 = 126 < 127
+    const Bytes merged = pack(fits); // 124 literals + 2 = 126 < 127
     EXPECT_EQ(merged.size(), 127u);
     EXPECT_EQ(merged[0], 125);
 }
@@ -63,7 +65,8 @@ TEST(PackBits, RoundTripsRandomRows) {
     std::mt19937 random(7);
     for (int n = 0; n < 200; ++n) {
         Bytes row(random() % 700);
-        for (auto& b : row) b = std::uint8_t(random() % 3 == 0 ? 9 : random() % 4);
+        for (auto& b : row)
+            b = std::uint8_t(random() % 3 == 0 ? 9 : random() % 4);
         const Bytes packed = pack(row);
         Bytes back(row.size());
         std::size_t position = 0;
@@ -78,7 +81,7 @@ TEST(PackBits, DecodingStopsAtTheRowAndTheData) {
     std::size_t position = 0;
     EXPECT_FALSE(unpackBitsRow(Bytes{0xFD, 1}, position, out)); // 4 bytes into a row of 3
     position = 0;
-    EXPECT_FALSE(unpackBitsRow(Bytes{2, 1}, position, out));    // literal past the data
+    EXPECT_FALSE(unpackBitsRow(Bytes{2, 1}, position, out)); // literal past the data
     position = 0;
     EXPECT_TRUE(unpackBitsRow(Bytes{0x80, 0xFF, 6, 0, 1}, position, out)); // 128 is skipped
     EXPECT_EQ(out, (Bytes{6, 6, 1}));

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <csetjmp>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include <jpeglib.h>
@@ -34,8 +34,8 @@ std::vector<std::uint8_t> encodeTestPicture() {
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
             std::uint8_t* p = &rgb[(std::size_t(y) * kWidth + x) * 3];
-            p[0] = std::uint8_t(20 + (x * 211) / kWidth);                // red ramp
-            p[1] = std::uint8_t(15 + (y * 223) / kHeight);               // green ramp
+            p[0] = std::uint8_t(20 + (x * 211) / kWidth);                     // red ramp
+            p[1] = std::uint8_t(15 + (y * 223) / kHeight);                    // green ramp
             p[2] = std::uint8_t(40 + ((x * 7 + y * 13) % 60) + (x % 9) * 12); // texture
         }
     }

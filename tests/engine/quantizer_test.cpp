@@ -60,9 +60,22 @@ Row convert(Quantizer& quantizer, const Row& bgr) {
 }
 
 TEST(Quantizer, ErrorLimitTable) {
-    struct Case { int error, limited; };
-    for (const Case c : {Case{0, 0}, {1, 1}, {15, 15}, {16, 16}, {17, 16}, {18, 17}, {47, 31},
-                         {48, 32}, {255, 32}, {-15, -15}, {-18, -17}, {-48, -32}, {-255, -32}}) {
+    struct Case {
+        int error, limited;
+    };
+    for (const Case c : {Case{0, 0},
+                         {1, 1},
+                         {15, 15},
+                         {16, 16},
+                         {17, 16},
+                         {18, 17},
+                         {47, 31},
+                         {48, 32},
+                         {255, 32},
+                         {-15, -15},
+                         {-18, -17},
+                         {-48, -32},
+                         {-255, -32}}) {
         EXPECT_EQ(Quantizer::limitError(c.error), c.limited) << c.error;
     }
 }

@@ -104,10 +104,14 @@ private:
     std::vector<std::uint8_t> m_memory;
 };
 
-Pen pen(std::uint8_t colour, int width = 1) { return Pen{colour, width}; }
+Pen pen(std::uint8_t colour, int width = 1) {
+    return Pen{colour, width};
+}
 const Pen kNullPen{};
 const Brush kNullBrush{};
-Brush brush(std::uint8_t colour) { return Brush{colour}; }
+Brush brush(std::uint8_t colour) {
+    return Brush{colour};
+}
 
 using Grid = std::vector<std::string>;
 
@@ -117,25 +121,31 @@ using Grid = std::vector<std::string>;
 TEST(RasterThinLine, ShallowLineOmitsItsEndPointAndRoundsHalvesUpwards) {
     Image image(12, 5);
     drawLine(image.canvas(), {1, 1}, {10, 4}, pen(1));
+    // clang-format off
     EXPECT_EQ(image.grid(), (Grid{"............",
                                   ".11.........",
                                   "...111......",
                                   "......111...",
                                   ".........1.."}));
+    // clang-format on
     // Exact halves at steps 2 and 6 go to the upper pixel, in both directions.
     Image forward(12, 5), backward(12, 5);
     drawLine(forward.canvas(), {1, 1}, {9, 3}, pen(1));
     drawLine(backward.canvas(), {9, 3}, {1, 1}, pen(1));
+    // clang-format off
     EXPECT_EQ(forward.grid(), (Grid{"............",
                                     ".111........",
                                     "....1111....",
                                     "........1...",
                                     "............"}));
+    // clang-format on
+    // clang-format off
     EXPECT_EQ(backward.grid(), (Grid{"............",
                                      "..11........",
                                      "....1111....",
                                      "........11..",
                                      "............"}));
+    // clang-format on
 }
 
 TEST(RasterThinLine, SteepLineRoundsHalvesLeftwards) {
@@ -151,9 +161,9 @@ TEST(RasterThinLine, SteepLineRoundsHalvesLeftwards) {
 
 TEST(RasterThinLine, EveryOctantDrawsOnePixelPerMajorStepFromStartExcludingEnd) {
     const Point32 centre{10, 10};
-    const Point32 ends[] = {{17, 13}, {13, 17}, {7, 17}, {3, 13}, {3, 7},  {7, 3},
+    const Point32 ends[] = {{17, 13}, {13, 17}, {7, 17},  {3, 13},  {3, 7},  {7, 3},
                             {13, 3},  {17, 7},  {17, 10}, {10, 17}, {3, 10}, {10, 3},
-                            {16, 16}, {4, 16},  {4, 4},  {16, 4}};
+                            {16, 16}, {4, 16},  {4, 4},   {16, 4}};
     for (const Point32 end : ends) {
         SCOPED_TRACE(::testing::Message() << "to " << end);
         Image image(21, 21);
@@ -186,8 +196,8 @@ TEST(RasterThinLine, EveryOctantDrawsOnePixelPerMajorStepFromStartExcludingEnd) 
                 }
                 const double t = std::abs(dx) >= std::abs(dy) ? double(x - centre.x) / dx
                                                               : double(y - centre.y) / dy;
-                const double ideal = std::abs(dx) >= std::abs(dy) ? centre.y + t * dy
-                                                                  : centre.x + t * dx;
+                const double ideal =
+                    std::abs(dx) >= std::abs(dy) ? centre.y + t * dy : centre.x + t * dx;
                 const double actual = std::abs(dx) >= std::abs(dy) ? y : x;
                 EXPECT_LE(std::abs(actual - ideal), 0.5) << x << "," << y;
             }
@@ -210,6 +220,7 @@ TEST(RasterThinLine, PolylineDrawsEveryJointOnce) {
     Image image(8, 8);
     const Point32 points[] = {{1, 1}, {5, 1}, {5, 5}, {1, 5}};
     drawPolyline(image.canvas(), points, pen(2));
+    // clang-format off
     EXPECT_EQ(image.grid(), (Grid{"........",
                                   ".22222..",
                                   ".....2..",
@@ -218,6 +229,7 @@ TEST(RasterThinLine, PolylineDrawsEveryJointOnce) {
                                   "..2222..",
                                   "........",
                                   "........"}));
+    // clang-format on
 }
 
 // ---------------------------------------------------------------------------------
@@ -288,6 +300,7 @@ TEST(RasterWideLine, FarAwayEndPointsGiveTheSamePixelsAsNearOnes) {
 TEST(RasterWideLine, ZeroLengthWideLineIsARoundDot) {
     Image image(9, 9);
     drawLine(image.canvas(), {4, 4}, {4, 4}, pen(1, 5));
+    // clang-format off
     EXPECT_EQ(image.grid(), (Grid{".........",
                                   ".........",
                                   "...111...",
@@ -297,6 +310,7 @@ TEST(RasterWideLine, ZeroLengthWideLineIsARoundDot) {
                                   "...111...",
                                   ".........",
                                   "........."}));
+    // clang-format on
 }
 
 // ---------------------------------------------------------------------------------
@@ -305,6 +319,7 @@ TEST(RasterWideLine, ZeroLengthWideLineIsARoundDot) {
 TEST(RasterRectangle, ThinPenOutlinesTheBoxWithoutItsRightAndBottomEdges) {
     Image image(8, 7);
     drawRectangle(image.canvas(), {1, 1, 6, 5}, pen(1), brush(2));
+    // clang-format off
     EXPECT_EQ(image.grid(), (Grid{"........",
                                   ".11111..",
                                   ".12221..",
@@ -312,11 +327,13 @@ TEST(RasterRectangle, ThinPenOutlinesTheBoxWithoutItsRightAndBottomEdges) {
                                   ".11111..",
                                   "........",
                                   "........"}));
+    // clang-format on
 }
 
 TEST(RasterRectangle, NullPenFillsOnePixelLessNullBrushOutlinesOnly) {
     Image filled(8, 7);
     drawRectangle(filled.canvas(), {1, 1, 6, 5}, kNullPen, brush(2));
+    // clang-format off
     EXPECT_EQ(filled.grid(), (Grid{"........",
                                    ".2222...",
                                    ".2222...",
@@ -324,8 +341,10 @@ TEST(RasterRectangle, NullPenFillsOnePixelLessNullBrushOutlinesOnly) {
                                    "........",
                                    "........",
                                    "........"}));
+    // clang-format on
     Image outline(8, 7);
     drawRectangle(outline.canvas(), {6, 5, 1, 1}, pen(1), kNullBrush); // given reversed
+    // clang-format off
     EXPECT_EQ(outline.grid(), (Grid{"........",
                                     ".11111..",
                                     ".1...1..",
@@ -333,6 +352,7 @@ TEST(RasterRectangle, NullPenFillsOnePixelLessNullBrushOutlinesOnly) {
                                     ".11111..",
                                     "........",
                                     "........"}));
+    // clang-format on
     Image nothing(8, 7);
     drawRectangle(nothing.canvas(), {1, 1, 6, 5}, kNullPen, kNullBrush);
     EXPECT_EQ(nothing.count(0), 56);
@@ -342,6 +362,7 @@ TEST(RasterRectangle, WidePenIsCentredOnTheOutlineWithRoundJoins) {
     Image image(12, 12);
     drawRectangle(image.canvas(), {2, 2, 10, 10}, pen(1, 3), brush(2));
     // Three-pixel bands centred on columns 2 and 9 and rows 2 and 9.
+    // clang-format off
     EXPECT_EQ(image.grid(), (Grid{"............",
                                   ".1111111111.",
                                   ".1111111111.",
@@ -354,6 +375,7 @@ TEST(RasterRectangle, WidePenIsCentredOnTheOutlineWithRoundJoins) {
                                   ".1111111111.",
                                   ".1111111111.",
                                   "............"}));
+    // clang-format on
     Image wide(20, 20);
     drawRectangle(wide.canvas(), {4, 4, 15, 15}, pen(1, 6), kNullBrush);
     EXPECT_EQ(wide.at(1, 9), 1); // sides: columns 1..6 around x = 4
@@ -430,6 +452,7 @@ TEST(RasterEllipse, OutlineIsThinTouchesTheBoxAndIsSymmetric) {
 TEST(RasterEllipse, CircleHasTheExpectedRows) {
     Image image(10, 10);
     drawEllipse(image.canvas(), {0, 0, 10, 10}, pen(1), kNullBrush);
+    // clang-format off
     EXPECT_EQ(image.grid(), (Grid{"...1111...",
                                   ".11....11.",
                                   ".1......1.",
@@ -440,6 +463,7 @@ TEST(RasterEllipse, CircleHasTheExpectedRows) {
                                   ".1......1.",
                                   ".11....11.",
                                   "...1111..."}));
+    // clang-format on
 }
 
 TEST(RasterEllipse, NullPenFillsTheOnePixelSmallerFigureWidePenGrowsOutwards) {
@@ -460,7 +484,7 @@ TEST(RasterEllipse, NullPenFillsTheOnePixelSmallerFigureWidePenGrowsOutwards) {
 
     Image wide(16, 16);
     drawEllipse(wide.canvas(), {3, 3, 13, 13}, pen(1, 4), brush(2));
-    EXPECT_EQ(wide.at(1, 7), 1);  // grown by 2 on the left
+    EXPECT_EQ(wide.at(1, 7), 1); // grown by 2 on the left
     EXPECT_EQ(wide.at(0, 7), 0);
     EXPECT_EQ(wide.at(14, 7), 1); // and on the right (box right 13 excluded, +2)
     EXPECT_EQ(wide.at(15, 7), 0);
@@ -481,6 +505,7 @@ TEST(RasterPolygon, SquareFillsTopLeftInclusiveAndThePenAddsTheFarEdges) {
 
     Image outlined(7, 7);
     drawPolygon(outlined.canvas(), square, pen(1), brush(2));
+    // clang-format off
     EXPECT_EQ(outlined.grid(), (Grid{".......",
                                      ".11111.",
                                      ".12221.",
@@ -488,6 +513,7 @@ TEST(RasterPolygon, SquareFillsTopLeftInclusiveAndThePenAddsTheFarEdges) {
                                      ".12221.",
                                      ".11111.",
                                      "......."}));
+    // clang-format on
     EXPECT_EQ(outlined.count(1), 16);
     EXPECT_EQ(outlined.count(2), 9);
 }
@@ -547,13 +573,34 @@ struct Figure {
 };
 
 const Figure kFigures[] = {
-    {"thin line", [](const Canvas& c) { drawLine(c, {-7, 3}, {30, 17}, pen(1)); }},
-    {"steep line", [](const Canvas& c) { drawLine(c, {12, -9}, {5, 40}, pen(1)); }},
-    {"wide line", [](const Canvas& c) { drawLine(c, {-3, -2}, {25, 22}, pen(1, 5)); }},
-    {"even wide line", [](const Canvas& c) { drawLine(c, {20, -4}, {-2, 15}, pen(1, 4)); }},
-    {"rectangle", [](const Canvas& c) { drawRectangle(c, {-3, 2, 14, 25}, pen(1, 3), brush(2)); }},
-    {"ellipse", [](const Canvas& c) { drawEllipse(c, {-5, -4, 25, 16}, pen(1), brush(2)); }},
-    {"wide ellipse", [](const Canvas& c) { drawEllipse(c, {2, -6, 18, 21}, pen(1, 6), brush(2)); }},
+    {"thin line",
+     [](const Canvas& c) {
+         drawLine(c, {-7, 3}, {30, 17}, pen(1));
+     }},
+    {"steep line",
+     [](const Canvas& c) {
+         drawLine(c, {12, -9}, {5, 40}, pen(1));
+     }},
+    {"wide line",
+     [](const Canvas& c) {
+         drawLine(c, {-3, -2}, {25, 22}, pen(1, 5));
+     }},
+    {"even wide line",
+     [](const Canvas& c) {
+         drawLine(c, {20, -4}, {-2, 15}, pen(1, 4));
+     }},
+    {"rectangle",
+     [](const Canvas& c) {
+         drawRectangle(c, {-3, 2, 14, 25}, pen(1, 3), brush(2));
+     }},
+    {"ellipse",
+     [](const Canvas& c) {
+         drawEllipse(c, {-5, -4, 25, 16}, pen(1), brush(2));
+     }},
+    {"wide ellipse",
+     [](const Canvas& c) {
+         drawEllipse(c, {2, -6, 18, 21}, pen(1, 6), brush(2));
+     }},
     {"star",
      [](const Canvas& c) {
          const Point32 star[] = {{10, -5}, {18, 24}, {-4, 6}, {24, 6}, {1, 24}};
@@ -562,9 +609,9 @@ const Figure kFigures[] = {
 };
 
 TEST(RasterClip, ClippedDrawingEqualsTheUnclippedDrawingCroppedAtEveryEdge) {
-    const Rect32 clips[] = {{0, 0, 20, 20}, {5, 0, 20, 20}, {0, 6, 20, 20}, {0, 0, 13, 20},
-                            {0, 0, 20, 9},  {4, 5, 15, 16}, {7, 7, 8, 8},   {-50, -50, 99, 99},
-                            {12, 3, 4, 9}};
+    const Rect32 clips[] = {{0, 0, 20, 20}, {5, 0, 20, 20},     {0, 6, 20, 20},
+                            {0, 0, 13, 20}, {0, 0, 20, 9},      {4, 5, 15, 16},
+                            {7, 7, 8, 8},   {-50, -50, 99, 99}, {12, 3, 4, 9}};
     for (const Figure& figure : kFigures) {
         Image full(20, 20);
         figure.draw(full.canvas());
@@ -607,9 +654,9 @@ TEST(RasterView, BottomUpAndTopDownViewsShowTheSamePicture) {
 
 TEST(RasterSafety, ExtremeCoordinatesNeverWriteOutsideTheView) {
     constexpr std::int32_t kMin = INT_MIN, kMax = INT_MAX;
-    const Point32 points[] = {{kMin, kMin}, {kMax, kMax}, {kMin, kMax}, {kMax, kMin},
-                              {0, 0},       {5, 5},       {-1, 3},      {kMax, 4},
-                              {3, kMin},    {kMin + 1, 7}, {1 << 30, -(1 << 30)}};
+    const Point32 points[] = {
+        {kMin, kMin}, {kMax, kMax}, {kMin, kMax},  {kMax, kMin},         {0, 0}, {5, 5}, {-1, 3},
+        {kMax, 4},    {3, kMin},    {kMin + 1, 7}, {1 << 30, -(1 << 30)}};
     const int widths[] = {0, 1, 2, 7, 40000, INT_MAX, -5};
     Image image(16, 12);
     image.view(); // the guard check below covers every call

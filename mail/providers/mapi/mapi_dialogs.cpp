@@ -18,8 +18,12 @@ namespace zmapi {
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
-std::string s(const QString& q) { return q.trimmed().toStdString(); }
+QString q(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
+}
+std::string s(const QString& q) {
+    return q.trimmed().toStdString();
+}
 
 QPushButton* button(const QString& text, const char* name, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
@@ -36,7 +40,9 @@ QLineEdit* edit(const char* name, QWidget* parent) {
 
 } // namespace
 
-bool canShowWindows() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+bool canShowWindows() {
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
 
 std::optional<LogonAnswer> runLogonDialog(QWidget* parent, const Account& current,
                                           const std::string& password) {

@@ -40,7 +40,9 @@ std::set<void*>& buffers() {
     return set;
 }
 
-QWidget* parentOf(ULONG_PTR uiParam) { return reinterpret_cast<QWidget*>(uiParam); }
+QWidget* parentOf(ULONG_PTR uiParam) {
+    return reinterpret_cast<QWidget*>(uiParam);
+}
 
 // Opens a session from the stored account, asking for what is missing when allowed.
 ULONG openSession(ULONG_PTR uiParam, const char* password, bool allowUi, LHANDLE* handle) {
@@ -197,7 +199,9 @@ ULONG sendMail(LHANDLE handle, ULONG_PTR uiParam, const MapiMessage& in, FLAGS f
                 message.to.push_back({typed, ""});
             continue;
         }
-        (r.recipClass == MAPI_CC ? message.cc : r.recipClass == MAPI_BCC ? bcc : message.to)
+        (r.recipClass == MAPI_CC    ? message.cc
+         : r.recipClass == MAPI_BCC ? bcc
+                                    : message.to)
             .push_back(r.address);
     }
 
@@ -269,8 +273,7 @@ ZMAPI_EXPORT ULONG MAPILogon(ULONG_PTR ulUIParam, char* lpszProfileName, char* l
     (void)ulReserved;
     if (!lplhSession)
         return MAPI_E_FAILURE;
-    if (!(flFlags & MAPI_NEW_SESSION) && g_sharedSession &&
-        sessions().count(g_sharedSession)) {
+    if (!(flFlags & MAPI_NEW_SESSION) && g_sharedSession && sessions().count(g_sharedSession)) {
         *lplhSession = g_sharedSession;
         return SUCCESS_SUCCESS;
     }

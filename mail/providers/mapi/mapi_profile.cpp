@@ -113,8 +113,7 @@ ProfileStatus saveAccount(const Account& account) {
 }
 
 std::vector<Contact> loadContacts(ProfileStatus* status) {
-    return loadFile<std::vector<Contact>>(profileFolder() / "contacts.txt", parseContacts,
-                                          status);
+    return loadFile<std::vector<Contact>>(profileFolder() / "contacts.txt", parseContacts, status);
 }
 
 ProfileStatus saveContacts(const std::vector<Contact>& contacts) {

@@ -108,7 +108,11 @@ bool isValidUtf8(const std::string& text) {
     std::size_t i = 0;
     while (i < text.size()) {
         auto c = static_cast<unsigned char>(text[i]);
-        std::size_t extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 9;
+        std::size_t extra = c < 0x80         ? 0
+                            : (c >> 5) == 6  ? 1
+                            : (c >> 4) == 14 ? 2
+                            : (c >> 3) == 30 ? 3
+                                             : 9;
         if (extra == 9 || i + extra >= text.size())
             return false;
         for (std::size_t k = 1; k <= extra; ++k)
@@ -196,8 +200,7 @@ std::string encodeHeaderText(const std::string& text) {
     std::size_t i = 0;
     while (i < line.size()) {
         std::size_t n = std::min<std::size_t>(45, line.size() - i);
-        while (i + n < line.size() && n > 1 &&
-               (static_cast<unsigned char>(line[i + n]) >> 6) == 2)
+        while (i + n < line.size() && n > 1 && (static_cast<unsigned char>(line[i + n]) >> 6) == 2)
             --n;
         if (!out.empty())
             out += "\r\n ";
@@ -290,8 +293,8 @@ std::string buildMimeMessage(const MailMessage& message) {
     out += "\r\n";
     for (const MailAttachment& attachment : message.attachments) {
         out += "--" + boundary + "\r\n";
-        out += "Content-Type: application/octet-stream; " + fileParameter("name", attachment.fileName) +
-               "\r\n";
+        out += "Content-Type: application/octet-stream; " +
+               fileParameter("name", attachment.fileName) + "\r\n";
         out += "Content-Transfer-Encoding: base64\r\n";
         out += "Content-Disposition: attachment; " +
                fileParameter("filename", attachment.fileName) + "\r\n\r\n";

@@ -84,9 +84,9 @@ typedef struct MapiFileTagExt {
 typedef struct MapiFileDesc {
     ULONG ulReserved;
     ULONG flFlags;
-    ULONG nPosition;     // MAPI_NO_POSITION: not inside the body text
-    char* lpszPathName;  // the file to read
-    char* lpszFileName;  // the name the recipient sees; null: the path's file name
+    ULONG nPosition;    // MAPI_NO_POSITION: not inside the body text
+    char* lpszPathName; // the file to read
+    char* lpszFileName; // the name the recipient sees; null: the path's file name
     void* lpFileType;
 } MapiFileDesc, *lpMapiFileDesc;
 
@@ -110,8 +110,8 @@ typedef struct MapiMessage {
 ULONG MAPILogon(ULONG_PTR ulUIParam, char* lpszProfileName, char* lpszPassword, FLAGS flFlags,
                 ULONG ulReserved, LPLHANDLE lplhSession);
 ULONG MAPILogoff(LHANDLE lhSession, ULONG_PTR ulUIParam, FLAGS flFlags, ULONG ulReserved);
-ULONG MAPISendMail(LHANDLE lhSession, ULONG_PTR ulUIParam, lpMapiMessage lpMessage,
-                   FLAGS flFlags, ULONG ulReserved);
+ULONG MAPISendMail(LHANDLE lhSession, ULONG_PTR ulUIParam, lpMapiMessage lpMessage, FLAGS flFlags,
+                   ULONG ulReserved);
 ULONG MAPIAddress(LHANDLE lhSession, ULONG_PTR ulUIParam, char* lpszCaption, ULONG nEditFields,
                   char* lpszLabels, ULONG nRecips, lpMapiRecipDesc lpRecips, FLAGS flFlags,
                   ULONG ulReserved, ULONG* lpnNewRecips, lpMapiRecipDesc* lppNewRecips);

@@ -36,7 +36,9 @@ std::string hex(const unsigned char* data, std::size_t size) {
 bool unhex(std::string_view text, std::vector<unsigned char>& out) {
     if (text.size() % 2 || text.size() > 256)
         return false;
-    auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
+    auto digit = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
     for (std::size_t i = 0; i < text.size(); i += 2) {
         int hi = digit(text[i]), lo = digit(text[i + 1]);
         if (hi < 0 || lo < 0)
@@ -293,7 +295,7 @@ Status PostOffice::addUser(const std::string& name, const std::string& password,
     if (ec)
         return VIMSTS_WRITE_FAILURE;
     return writeAtomically(m_root / "users.txt", serializeUsers(list)) ? VIMSTS_SUCCESS
-                                                                      : VIMSTS_WRITE_FAILURE;
+                                                                       : VIMSTS_WRITE_FAILURE;
 }
 
 Status PostOffice::removeUser(const std::string& name) {
@@ -308,7 +310,7 @@ Status PostOffice::removeUser(const std::string& name) {
     list.erase(it);
     // The Maildir stays: its mail is the user's and is not thrown away here.
     return writeAtomically(m_root / "users.txt", serializeUsers(list)) ? VIMSTS_SUCCESS
-                                                                      : VIMSTS_WRITE_FAILURE;
+                                                                       : VIMSTS_WRITE_FAILURE;
 }
 
 Status PostOffice::setPassword(const std::string& name, const std::string& password) {

@@ -62,7 +62,7 @@ typedef struct vimAddressBookRec* vimAddressBook;
 #define VIMSEL_PATH_REQUIRED 69
 
 // Attributes of address-book entries and group members.
-#define VIMSEL_ADDRESS 1     // native address (a post-office user name here)
+#define VIMSEL_ADDRESS 1 // native address (a post-office user name here)
 #define VIMSEL_COMMENTS 14
 #define VIMSEL_NAME 53       // the entry's (or member's) name
 #define VIMSEL_ENTRY_NAME 73 // the name under which the entry is listed
@@ -95,10 +95,10 @@ typedef struct vimAttribDesc {
 } vimAttribDesc;
 
 typedef struct vimRecipient {
-    uint16_t type;                               // VIMSEL_TYPE_ENTITY
-    char addressBook[VIM_MAX_BOOK_NAME + 1];     // "" = the post-office directory
-    char name[VIM_MAX_ENTRY_NAME + 1];           // an entry or a mailing list of the book
-    char address[VIM_MAX_ADDRESS + 1];           // native address; "" = look the name up
+    uint16_t type;                           // VIMSEL_TYPE_ENTITY
+    char addressBook[VIM_MAX_BOOK_NAME + 1]; // "" = the post-office directory
+    char name[VIM_MAX_ENTRY_NAME + 1];       // an entry or a mailing list of the book
+    char address[VIM_MAX_ADDRESS + 1];       // native address; "" = look the name up
 } vimRecipient;
 
 VIMSTATUS VIMInitialize(void);
@@ -106,8 +106,8 @@ VIMSTATUS VIMTerminate(void);
 // Defaults for the logon: the post-office folder and the user name.
 VIMSTATUS VIMGetDefaultSessionInfo(uint16_t pathSize, char* path, uint16_t nameSize, char* name);
 VIMSTATUS VIMQueryCapability(uint16_t selector, uint16_t size, void* value);
-VIMSTATUS VIMOpenSession(const char* path, const char* name, const char* password,
-                         uint16_t version, uint16_t charSet, vimSession* session);
+VIMSTATUS VIMOpenSession(const char* path, const char* name, const char* password, uint16_t version,
+                         uint16_t charSet, vimSession* session);
 VIMSTATUS VIMCloseSession(vimSession session);
 
 // A message lives until VIMSendMessage (which consumes it, sent or not) or until its
@@ -131,21 +131,18 @@ VIMSTATUS VIMEnumerateAddressBooks(vimSession session, vimEnumRef* position, int
                                    uint16_t* count, vimBool* more);
 VIMSTATUS VIMEnumerateAddressBookEntries(vimAddressBook book, vimEnumRef* position,
                                          int32_t skipCount, uint16_t entryType,
-                                         uint16_t attributeCount,
-                                         const vimAttribDesc* attributes, uint16_t* count,
-                                         vimBool* more);
-VIMSTATUS VIMEnumerateGroupMembers(vimAddressBook book, vimEnumRef* position,
-                                   const char* groupName, int32_t skipCount,
-                                   uint16_t attributeCount, const vimAttribDesc* attributes,
-                                   uint16_t* count, vimBool* more);
+                                         uint16_t attributeCount, const vimAttribDesc* attributes,
+                                         uint16_t* count, vimBool* more);
+VIMSTATUS VIMEnumerateGroupMembers(vimAddressBook book, vimEnumRef* position, const char* groupName,
+                                   int32_t skipCount, uint16_t attributeCount,
+                                   const vimAttribDesc* attributes, uint16_t* count, vimBool* more);
 VIMSTATUS VIMCreateAddressBookEntry(vimAddressBook book, uint16_t entryType,
                                     uint16_t attributeCount, const vimAttribDesc* attributes);
 VIMSTATUS VIMRemoveAddressBookEntry(vimAddressBook book, const char* entryName);
 VIMSTATUS VIMMatchAddressBook(vimAddressBook book, uint16_t nameType, const char* name,
                               uint16_t matchType, vimRef* entry);
 VIMSTATUS VIMAddGroupMember(vimAddressBook book, vimRef group, const char* memberName);
-VIMSTATUS VIMRemoveGroupMember(vimAddressBook book, const char* groupName,
-                               const char* memberName);
+VIMSTATUS VIMRemoveGroupMember(vimAddressBook book, const char* groupName, const char* memberName);
 
 #ifdef __cplusplus
 } // extern "C"

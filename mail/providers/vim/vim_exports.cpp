@@ -36,8 +36,8 @@ struct vimMessageRec {
 
 struct vimAddressBookRec {
     vimSessionRec* session = nullptr;
-    std::string name;                     // as the book list spells it
-    std::vector<std::string> references;  // names handed out by VIMMatchAddressBook
+    std::string name;                    // as the book list spells it
+    std::vector<std::string> references; // names handed out by VIMMatchAddressBook
 };
 
 namespace {
@@ -62,16 +62,14 @@ std::set<std::unique_ptr<vimAddressBookRec>>& books() {
     return set;
 }
 
-template <typename T>
-bool known(const std::set<std::unique_ptr<T>>& set, const T* p) {
+template <typename T> bool known(const std::set<std::unique_ptr<T>>& set, const T* p) {
     for (const auto& item : set)
         if (item.get() == p)
             return true;
     return false;
 }
 
-template <typename T>
-void forget(std::set<std::unique_ptr<T>>& set, const T* p) {
+template <typename T> void forget(std::set<std::unique_ptr<T>>& set, const T* p) {
     for (auto it = set.begin(); it != set.end(); ++it) {
         if (it->get() == p) {
             set.erase(it);
@@ -295,7 +293,8 @@ ZVIM_EXPORT VIMSTATUS VIMOpenSession(const char* path, const char* name, const c
     std::string canonical;
     if (Status s = office.checkLogin(name, password ? password : "", &canonical))
         return s;
-    auto rec = std::make_unique<vimSessionRec>(vimSessionRec{office, canonical, officeNameOf(path)});
+    auto rec =
+        std::make_unique<vimSessionRec>(vimSessionRec{office, canonical, officeNameOf(path)});
     *session = rec.get();
     sessions().insert(std::move(rec));
     return VIMSTS_SUCCESS;
@@ -412,7 +411,8 @@ ZVIM_EXPORT VIMSTATUS VIMSendMessage(vimMessage message, const void* reserved, u
             ssize_t n = ::read(fd, buffer, sizeof buffer);
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n < 0 || attachment.data.size() + static_cast<std::size_t>(n) > kMaxAttachmentSize) {
+            if (n < 0 ||
+                attachment.data.size() + static_cast<std::size_t>(n) > kMaxAttachmentSize) {
                 ::close(fd);
                 return VIMSTS_READ_FAILURE;
             }
@@ -579,8 +579,8 @@ ZVIM_EXPORT VIMSTATUS VIMRemoveAddressBookEntry(vimAddressBook book, const char*
     });
 }
 
-ZVIM_EXPORT VIMSTATUS VIMMatchAddressBook(vimAddressBook book, uint16_t nameType,
-                                          const char* name, uint16_t matchType, vimRef* entry) {
+ZVIM_EXPORT VIMSTATUS VIMMatchAddressBook(vimAddressBook book, uint16_t nameType, const char* name,
+                                          uint16_t matchType, vimRef* entry) {
     if (!known(books(), book))
         return VIMSTS_INVALID_OBJECT;
     if (!name || !entry)
@@ -601,8 +601,7 @@ ZVIM_EXPORT VIMSTATUS VIMMatchAddressBook(vimAddressBook book, uint16_t nameType
     return VIMSTS_SUCCESS;
 }
 
-ZVIM_EXPORT VIMSTATUS VIMAddGroupMember(vimAddressBook book, vimRef group,
-                                        const char* memberName) {
+ZVIM_EXPORT VIMSTATUS VIMAddGroupMember(vimAddressBook book, vimRef group, const char* memberName) {
     if (!known(books(), book))
         return VIMSTS_INVALID_OBJECT;
     if (!memberName || group == 0 || group > book->references.size())
