@@ -8,7 +8,9 @@
 # the module's <library>_private target.
 #
 # Links: zinga_check_layering() compares every link of every target of ours with the
-# module table below and stops the configuration on an edge the table does not allow.
+# module table below and stops the configuration on an edge the table does not allow;
+# it also refuses include folders outside a target's module and quoted includes
+# that climb ("../") out of their module.
 # A target of tests/, fuzz/ or bench/ may link anything (tests are the module's own);
 # a <library>_private target may be linked by nothing else.
 
@@ -121,13 +123,14 @@ function(zinga_check_layering)
     get_target_property(interface_links ${target} INTERFACE_LINK_LIBRARIES)
     foreach(link IN LISTS links interface_links)
       string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
+      # (Imported targets such as Qt's are not visible here: judged by name.)
+      if(link MATCHES "^Qt6::" AND target IN_LIST ZINGA_QT_FREE)
+        list(APPEND errors "${target} must stay free of Qt but links ${link}")
+      endif()
       if(NOT TARGET "${link}" OR link STREQUAL "zinga_warnings")
         continue()
       endif()
       get_target_property(imported ${link} IMPORTED)
-      if(link MATCHES "^Qt6::" AND target IN_LIST ZINGA_QT_FREE)
-        list(APPEND errors "${target} must stay free of Qt but links ${link}")
-      endif()
       if(imported)
         continue()
       endif()
@@ -158,7 +161,30 @@ function(zinga_check_layering)
       endif()
     endforeach()
   endforeach()
+  # A quoted include that climbs out of its folder must stay in its module.
+  foreach(layer ${ZINGA_LAYERS} base)
+    file(GLOB_RECURSE sources ${CMAKE_SOURCE_DIR}/${layer}/*.h ${CMAKE_SOURCE_DIR}/${layer}/*.cpp)
+    foreach(source ${sources})
+      file(STRINGS ${source} climbs REGEX "^[ \t]*#[ \t]*include[ \t]*\"\\.\\./")
+      if(NOT climbs)
+        continue()
+      endif()
+      zinga_module_of(${source} source_module)
+      get_filename_component(source_folder ${source} DIRECTORY)
+      foreach(line ${climbs})
+        string(REGEX REPLACE ".*\"([^\"]+)\".*" "\\1" included "${line}")
+        get_filename_component(resolved ${source_folder}/${included} ABSOLUTE)
+        zinga_module_of(${resolved} included_module)
+        if(NOT included_module STREQUAL source_module)
+          file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${source})
+          list(APPEND errors "${relative} (${source_module}) includes \"${included}\"")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+
   if(errors)
+    list(REMOVE_DUPLICATES errors)
     list(JOIN errors "\n  " text)
     message(FATAL_ERROR "The module table does not allow:\n  ${text}\n"
                         "(see cmake/ZingaLayering.cmake and the README)")
