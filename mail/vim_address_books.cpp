@@ -77,6 +77,56 @@ constexpr const char* kCannotOpen = "Unable to open address book!";
 constexpr const char* kCannotEnumerateEntries = "Unable to enumerate address book entries!";
 constexpr const char* kCannotRemoveParticipant = "Unable to remove mail list participant!";
 
+using Rows = std::vector<std::vector<std::string>>;
+using Attributes = std::vector<std::pair<uint32_t, uint32_t>>;
+// Reads rows from an open address book.
+using BookReader = std::function<VIMSTATUS(vimAddressBook, Rows&)>;
+
+// The entries of one type (entities or groups) of a book.
+BookReader entries(uint16_t type, Attributes attributes) {
+    return [type, attributes = std::move(attributes)](vimAddressBook book, Rows& rows) {
+        return enumerateAll(
+            attributes,
+            [&](vimEnumRef* pos, uint16_t n, const vimAttribDesc* a, uint16_t* count,
+                vimBool* more) {
+                return vim().EnumerateAddressBookEntries(book, pos, 1, type, n, a, count, more);
+            },
+            rows);
+    };
+}
+
+// The members of mailing list `list` of a book.
+BookReader members(std::string list, Attributes attributes) {
+    return [list = std::move(list), attributes = std::move(attributes)](vimAddressBook book,
+                                                                        Rows& rows) {
+        return enumerateAll(
+            attributes,
+            [&](vimEnumRef* pos, uint16_t n, const vimAttribDesc* a, uint16_t* count,
+                vimBool* more) {
+                return vim().EnumerateGroupMembers(book, pos, list.c_str(), 1, n, a, count, more);
+            },
+            rows);
+    };
+}
+
+// Opens book `name` and reads from it. A book that cannot be opened gives no rows; the
+// failures (to open, or `readFailure` to read) are added to `errors` when given.
+Rows readBook(const std::string& name, const BookReader& read, const char* readFailure,
+              VimErrors* errors) {
+    VIMSTATUS status = VIMSTS_SUCCESS;
+    OpenBook book(name, &status);
+    Rows rows;
+    if (vimFailed(status)) {
+        if (errors)
+            errors->push_back(withVimCode(kCannotOpen, status));
+        return rows;
+    }
+    status = read(book.get(), rows);
+    if (vimFailed(status) && errors)
+        errors->push_back(withVimCode(readFailure, status));
+    return rows;
+}
+
 } // namespace
 
 bool VimAddressBooks::loaded() const {
@@ -88,8 +138,8 @@ bool VimAddressBooks::loggedOn() const {
 }
 
 std::vector<VimBook> VimAddressBooks::books(VimErrors& errors) const {
-    std::vector<std::vector<std::string>> names;
-    VIMSTATUS status = enumerateAll(
+    Rows names;
+    const VIMSTATUS status = enumerateAll(
         {{VIMSEL_NAME, 1024}},
         [&](vimEnumRef* pos, uint16_t n, const vimAttribDesc* a, uint16_t* count, vimBool* more) {
             return vim().EnumerateAddressBooks(vim().session, pos, 1, n, a, count, more);
@@ -101,114 +151,49 @@ std::vector<VimBook> VimAddressBooks::books(VimErrors& errors) const {
     for (const auto& row : names) {
         VimBook& entry = result.emplace_back();
         entry.name = row[0];
-        OpenBook book(entry.name, &status);
-        if (vimFailed(status)) {
-            errors.push_back(withVimCode(kCannotOpen, status));
-            continue;
-        }
-        std::vector<std::vector<std::string>> lists;
-        status = enumerateAll(
-            {{VIMSEL_ENTRY_NAME, 1024}},
-            [&](vimEnumRef* pos, uint16_t n, const vimAttribDesc* a, uint16_t* count,
-                vimBool* more) {
-                return vim().EnumerateAddressBookEntries(book.get(), pos, 1, VIMSEL_GROUP, n, a,
-                                                         count, more);
-            },
-            lists);
-        if (vimFailed(status))
-            errors.push_back(withVimCode(kCannotEnumerateEntries, status));
-        for (const auto& list : lists)
+        for (const auto& list :
+             readBook(entry.name, entries(VIMSEL_GROUP, {{VIMSEL_ENTRY_NAME, 1024}}),
+                      kCannotEnumerateEntries, &errors))
             entry.lists.push_back(list[0]);
     }
     return result;
 }
 
-std::vector<VimEntry> VimAddressBooks::bookEntries(const std::string& bookName,
+std::vector<VimEntry> VimAddressBooks::bookEntries(const std::string& book,
                                                    VimErrors& errors) const {
-    VIMSTATUS status = VIMSTS_SUCCESS;
-    OpenBook book(bookName, &status);
-    if (vimFailed(status)) {
-        errors.push_back(withVimCode(kCannotOpen, status));
-        return {};
-    }
-    std::vector<std::vector<std::string>> rows;
-    status = enumerateAll(
-        {{VIMSEL_ENTRY_NAME, 1024}, {VIMSEL_ADDRESS, 1028}},
-        [&](vimEnumRef* pos, uint16_t n, const vimAttribDesc* a, uint16_t* count, vimBool* more) {
-            return vim().EnumerateAddressBookEntries(book.get(), pos, 1, VIMSEL_ENTITY, n, a, count,
-                                                     more);
-        },
-        rows);
-    if (vimFailed(status))
-        errors.push_back(withVimCode(kCannotEnumerateEntries, status));
     std::vector<VimEntry> result;
-    for (const auto& row : rows)
+    for (const auto& row :
+         readBook(book, entries(VIMSEL_ENTITY, {{VIMSEL_ENTRY_NAME, 1024}, {VIMSEL_ADDRESS, 1028}}),
+                  kCannotEnumerateEntries, &errors))
         result.push_back({row[0], row[1], {}});
     return result;
 }
 
-std::vector<VimEntry> VimAddressBooks::listMembers(const std::string& bookName,
-                                                   const std::string& list,
+std::vector<VimEntry> VimAddressBooks::listMembers(const std::string& book, const std::string& list,
                                                    VimErrors& errors) const {
-    VIMSTATUS status = VIMSTS_SUCCESS;
-    OpenBook book(bookName, &status);
-    if (vimFailed(status)) {
-        errors.push_back(withVimCode(kCannotOpen, status));
-        return {};
-    }
-    std::vector<std::vector<std::string>> rows;
-    status = enumerateAll(
-        {{VIMSEL_NAME, 1284}, {VIMSEL_ADDRESS, 1028}},
-        [&](vimEnumRef* pos, uint16_t n, const vimAttribDesc* a, uint16_t* count, vimBool* more) {
-            return vim().EnumerateGroupMembers(book.get(), pos, list.c_str(), 1, n, a, count, more);
-        },
-        rows);
-    if (vimFailed(status))
-        errors.push_back(withVimCode("Unable to enumerate group members!", status));
     std::vector<VimEntry> result;
-    for (const auto& row : rows)
+    for (const auto& row :
+         readBook(book, members(list, {{VIMSEL_NAME, 1284}, {VIMSEL_ADDRESS, 1028}}),
+                  "Unable to enumerate group members!", &errors))
         result.push_back({row[0], row[1], {}});
     return result;
 }
 
 std::vector<VimEntry> VimAddressBooks::directory(VimErrors& errors) const {
-    VIMSTATUS status = VIMSTS_SUCCESS;
-    OpenBook book("", &status);
-    if (vimFailed(status)) {
-        errors.push_back(withVimCode(kCannotOpen, status));
-        return {};
-    }
-    std::vector<std::vector<std::string>> rows;
-    status = enumerateAll(
-        {{VIMSEL_NAME, 1024}, {VIMSEL_ADDRESS, 1028}, {VIMSEL_COMMENTS, 256}},
-        [&](vimEnumRef* pos, uint16_t n, const vimAttribDesc* a, uint16_t* count, vimBool* more) {
-            return vim().EnumerateAddressBookEntries(book.get(), pos, 1, VIMSEL_ENTITY, n, a, count,
-                                                     more);
-        },
-        rows);
-    if (vimFailed(status))
-        errors.push_back(withVimCode(kCannotEnumerateEntries, status));
     std::vector<VimEntry> result;
-    for (const auto& row : rows)
+    for (const auto& row :
+         readBook("",
+                  entries(VIMSEL_ENTITY,
+                          {{VIMSEL_NAME, 1024}, {VIMSEL_ADDRESS, 1028}, {VIMSEL_COMMENTS, 256}}),
+                  kCannotEnumerateEntries, &errors))
         result.push_back({row[0], row[1], row[2]});
     return result;
 }
 
-std::vector<std::string> VimAddressBooks::memberNames(const std::string& bookName,
+std::vector<std::string> VimAddressBooks::memberNames(const std::string& book,
                                                       const std::string& list) const {
-    VIMSTATUS status = VIMSTS_SUCCESS;
-    OpenBook book(bookName, &status);
-    if (vimFailed(status))
-        return {};
-    std::vector<std::vector<std::string>> rows;
-    enumerateAll(
-        {{VIMSEL_NAME, 1284}},
-        [&](vimEnumRef* pos, uint16_t n, const vimAttribDesc* a, uint16_t* count, vimBool* more) {
-            return vim().EnumerateGroupMembers(book.get(), pos, list.c_str(), 1, n, a, count, more);
-        },
-        rows);
     std::vector<std::string> result;
-    for (const auto& row : rows)
+    for (const auto& row : readBook(book, members(list, {{VIMSEL_NAME, 1284}}), "", nullptr))
         result.push_back(row[0]);
     return result;
 }
