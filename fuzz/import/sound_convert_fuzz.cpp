@@ -8,6 +8,12 @@
 
 #include "sound_convert.h"
 
+// libsndfile 1.2.0 does not free the Vorbis header it began to read when an Ogg
+// stream turns out damaged: a few kilobytes per refused file, inside the library.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:vorbis_info_init\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) {
         return 0;

@@ -18,6 +18,12 @@
 #include "picture_import.h"
 #include "zipict32.h"
 
+// The HEVC encoder that makes the HEIC fixture (x265, through libheif) keeps two
+// small blocks until the process ends; they are not the importer's.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libx265.so\n";
+}
+
 namespace {
 
 using namespace modern;
