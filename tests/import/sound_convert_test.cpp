@@ -51,8 +51,9 @@ struct FormatCase {
     int format;
     int rate;
     int channels;
-    // Frames the result may differ from the tone's length at the new rate: one sample
-    // period for lossless sources; lossy coders pad their first and last blocks.
+    // Frames the result may differ from the tone's length at the new rate: at most one
+    // sample period (the MP3 carries its encoder's delay and padding, which the decoder
+    // removes).
     std::size_t lengthTolerance;
 };
 
@@ -65,7 +66,7 @@ TEST_F(SoundConversion, FormatsKeepLevelLengthAndChannels) {
         {"tone.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 1, 1},
         {"tone.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 2, 1},
         {"tone.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 1, 1},
-        {"tone.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 2, 1200},
+        {"tone.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 2, 1},
     };
     for (const FormatCase& c : cases) {
         SCOPED_TRACE(c.file);
