@@ -48,7 +48,7 @@ public:
             return fail(ImportError::OutOfMemory, "out of memory");
         }
         // libheif refuses larger pictures itself, before decoding them.
-        heif_context_set_maximum_image_size_limit(m_context.get(), int(kMaxPictureSide));
+        heif_context_set_maximum_image_size_limit(m_context.get(), int(base::kMaxPictureSide));
         heif_error error = heif_context_read_from_memory_without_copy(
             m_context.get(), m_file.data(), m_file.size(), nullptr);
         if (error.code != heif_error_Ok) {

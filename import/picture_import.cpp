@@ -245,7 +245,7 @@ std::unique_ptr<FrameReader> makeFrameReader(PictureFormat format, BufferedReade
 ImportStatus decodeAnimationInto(PictureFormat format, ByteSource& source,
                                  const engine::EngineDocument* document, DecodedAnimation& out,
                                  std::uint64_t maxPixels) {
-    maxPixels = std::min(maxPixels, kMaxPicturePixels);
+    maxPixels = std::min(maxPixels, base::kMaxPicturePixels);
     BufferedReader reader(source);
     std::unique_ptr<FrameReader> frames = makeFrameReader(format, reader, maxPixels);
     if (!frames) {
@@ -434,7 +434,7 @@ ImportStatus decodePicture(PictureFormat format, ByteSource& source,
             // A still picture of a format that may animate: its first frame.
             DecodedAnimation animation;
             ImportStatus status = decodeAnimationInto(format, source, document, animation,
-                                                      std::min(maxPixels, kMaxPicturePixels));
+                                                      std::min(maxPixels, base::kMaxPicturePixels));
             if (status.ok()) {
                 out = std::move(animation.frames.front());
             }

@@ -86,7 +86,7 @@ private:
         png_set_read_fn(m_png, &m_reader, readFromReader);
         png_set_sig_bytes(m_png, 8);
         // Refuse oversized pictures before libpng allocates anything for their rows.
-        png_set_user_limits(m_png, kMaxPictureSide, kMaxPictureSide);
+        png_set_user_limits(m_png, base::kMaxPictureSide, base::kMaxPictureSide);
         png_read_info(m_png, m_info);
         int depth = 0;
         int colourType = 0;
