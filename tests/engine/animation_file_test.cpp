@@ -4,11 +4,11 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include "../support/scoped_env.h"
 #include "core/animation_file.h"
 #include "core/engine_document.h"
 #include "core/four_cc.h"
@@ -659,29 +659,6 @@ TEST(AnimationFileRoundTrip, EveryRecordKeepsEveryField) {
     EXPECT_EQ(loaded->actions[12]->conditions, 0x6u);
 }
 
-// Sets $TMPDIR for one scope and puts back what was there (or its absence).
-class TmpdirFor {
-public:
-    explicit TmpdirFor(const std::string& value) {
-        if (const char* old = std::getenv("TMPDIR")) {
-            m_old = old;
-        }
-        ::setenv("TMPDIR", value.c_str(), 1);
-    }
-    ~TmpdirFor() {
-        if (m_old) {
-            ::setenv("TMPDIR", m_old->c_str(), 1);
-        } else {
-            ::unsetenv("TMPDIR");
-        }
-    }
-    TmpdirFor(const TmpdirFor&) = delete;
-    TmpdirFor& operator=(const TmpdirFor&) = delete;
-
-private:
-    std::optional<std::string> m_old;
-};
-
 std::string contentOf(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -734,7 +711,7 @@ TEST(AnimationFileRoundTrip, LoadsWhileTheTemporaryFolderCannotBeWritten) {
                                       (dir / "missing").string()};
     for (const std::string& tmpdir : unwritable) {
         SCOPED_TRACE(tmpdir);
-        TmpdirFor scope(tmpdir);
+        test_support::ScopedEnv scope("TMPDIR", tmpdir);
         auto loaded = createDocument();
         ASSERT_EQ(loadAnimationFile(*loaded, path), LoadError::None);
         expectSameDocument(*original, *loaded);
