@@ -665,12 +665,17 @@ std::string contentOf(const std::string& path) {
 }
 
 TEST(AnimationFileRoundTrip, MidiAndMovieGetTheirPlayerFilesOnlyWhenWanted) {
+    const auto tmpdir =
+        std::filesystem::temp_directory_path() / ("zga-media-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(tmpdir);
+    test_support::ScopedEnv scope("TMPDIR", tmpdir.string());
     auto original = everythingDocument();
     auto loaded = createDocument();
     ASSERT_EQ(loadAnimation(*loaded, saveAnimation(*original)), LoadError::None);
     EngineObject& music = *loaded->objects[6];
     EngineObject& movie = *loaded->objects[7];
     // Reading keeps the data in memory and writes nothing.
+    EXPECT_TRUE(std::filesystem::is_empty(tmpdir));
     EXPECT_TRUE(music.temporaryFile.empty());
     EXPECT_TRUE(movie.temporaryFile.empty());
     EXPECT_EQ(music.data, original->objects[6]->data);
@@ -692,9 +697,12 @@ TEST(AnimationFileRoundTrip, MidiAndMovieGetTheirPlayerFilesOnlyWhenWanted) {
     EXPECT_TRUE(ensureMediaFile(*loaded->objects[0]));
     EXPECT_TRUE(loaded->objects[0]->temporaryFile.empty());
 
+    EXPECT_EQ(std::filesystem::path(midi).parent_path(), tmpdir);
     clearDocument(*loaded);
     EXPECT_FALSE(std::filesystem::exists(midi));
     EXPECT_FALSE(std::filesystem::exists(avi));
+    EXPECT_TRUE(std::filesystem::is_empty(tmpdir));
+    std::filesystem::remove_all(tmpdir);
 }
 
 TEST(AnimationFileRoundTrip, LoadsWhileTheTemporaryFolderCannotBeWritten) {
