@@ -24,10 +24,11 @@ bool parseSize(std::string_view text, std::int32_t& width, std::int32_t& height)
 // Parses a non-negative decimal number.
 bool parseCount(std::string_view text, int& value);
 
-// Writes a file through a temporary file in the same folder (mkstemp) that is renamed
-// over `path` once `write` returned true; otherwise the temporary file is removed and
-// `path` is left as it was. `write` gets the open temporary file's descriptor. On
-// failure `error` describes it.
+// Writes a file through a temporary file in the same folder (base::AtomicFile) that is
+// renamed over `path` once `write` returned true; otherwise the temporary file is
+// removed and `path` is left as it was. `write` gets the open temporary file's
+// descriptor, which stays the caller's (a library that closes its handle gets a dup).
+// The file keeps the mode of the one it replaces. On failure `error` describes it.
 bool writeFileAtomically(const std::string& path, const std::function<bool(int fd)>& write,
                          std::string& error);
 

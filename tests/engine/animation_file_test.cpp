@@ -4,11 +4,11 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include "../support/scoped_env.h"
 #include "core/animation_file.h"
 #include "core/engine_document.h"
 #include "core/four_cc.h"
@@ -738,41 +738,23 @@ TEST(AnimationFileRoundTrip, EveryRecordKeepsEveryField) {
     EXPECT_EQ(loaded->actions[12]->conditions, 0x6u);
 }
 
-// Sets $TMPDIR for one scope and puts back what was there (or its absence).
-class TmpdirFor {
-public:
-    explicit TmpdirFor(const std::string& value) {
-        if (const char* old = std::getenv("TMPDIR")) {
-            m_old = old;
-        }
-        ::setenv("TMPDIR", value.c_str(), 1);
-    }
-    ~TmpdirFor() {
-        if (m_old) {
-            ::setenv("TMPDIR", m_old->c_str(), 1);
-        } else {
-            ::unsetenv("TMPDIR");
-        }
-    }
-    TmpdirFor(const TmpdirFor&) = delete;
-    TmpdirFor& operator=(const TmpdirFor&) = delete;
-
-private:
-    std::optional<std::string> m_old;
-};
-
 std::string contentOf(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 TEST(AnimationFileRoundTrip, MidiAndMovieGetTheirPlayerFilesOnlyWhenWanted) {
+    const auto tmpdir =
+        std::filesystem::temp_directory_path() / ("zga-media-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(tmpdir);
+    test_support::ScopedEnv scope("TMPDIR", tmpdir.string());
     auto original = everythingDocument();
     auto loaded = createDocument();
     ASSERT_EQ(loadAnimation(*loaded, saveAnimation(*original)), LoadError::None);
     EngineObject& music = *loaded->objects[6];
     EngineObject& movie = *loaded->objects[7];
     // Reading keeps the data in memory and writes nothing.
+    EXPECT_TRUE(std::filesystem::is_empty(tmpdir));
     EXPECT_TRUE(music.temporaryFile.empty());
     EXPECT_TRUE(movie.temporaryFile.empty());
     EXPECT_EQ(music.data, original->objects[6]->data);
@@ -794,9 +776,12 @@ TEST(AnimationFileRoundTrip, MidiAndMovieGetTheirPlayerFilesOnlyWhenWanted) {
     EXPECT_TRUE(ensureMediaFile(*loaded->objects[0]));
     EXPECT_TRUE(loaded->objects[0]->temporaryFile.empty());
 
+    EXPECT_EQ(std::filesystem::path(midi).parent_path(), tmpdir);
     clearDocument(*loaded);
     EXPECT_FALSE(std::filesystem::exists(midi));
     EXPECT_FALSE(std::filesystem::exists(avi));
+    EXPECT_TRUE(std::filesystem::is_empty(tmpdir));
+    std::filesystem::remove_all(tmpdir);
 }
 
 TEST(AnimationFileRoundTrip, LoadsWhileTheTemporaryFolderCannotBeWritten) {
@@ -813,7 +798,7 @@ TEST(AnimationFileRoundTrip, LoadsWhileTheTemporaryFolderCannotBeWritten) {
                                       (dir / "missing").string()};
     for (const std::string& tmpdir : unwritable) {
         SCOPED_TRACE(tmpdir);
-        TmpdirFor scope(tmpdir);
+        test_support::ScopedEnv scope("TMPDIR", tmpdir);
         auto loaded = createDocument();
         ASSERT_EQ(loadAnimationFile(*loaded, path), LoadError::None);
         expectSameDocument(*original, *loaded);
