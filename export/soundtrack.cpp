@@ -3,6 +3,8 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <utility>
 
@@ -16,6 +18,15 @@ namespace {
 // The live output mixes in blocks of this many frames; the music's end is noticed
 // at the end of a block, so the same block keeps that moment alike.
 constexpr std::size_t kBlockFrames = 1024;
+
+// The music's level in the sound track: its RMS brought to about -20 dBFS (the sound
+// effects of the gallery sit near -13 dBFS), its peak kept under -3 dBFS, never more
+// than 4 times louder and never made quieter.
+constexpr double kMusicTargetRms = 0.1 * 32768;
+constexpr double kMusicPeakLimit = 0.708 * 32768;
+constexpr double kMusicMaxGain = 4.0;
+// A piece is measured over at most this long.
+constexpr std::uint64_t kMusicMeasureSeconds = 600;
 
 } // namespace
 
@@ -64,6 +75,12 @@ void Soundtrack::mixBlock(std::size_t frames) {
     if (m_player && m_musicPlaying && m_synth) {
         m_block.assign(frames * 2, 0);
         fluid_synth_write_s16(m_synth, int(frames), m_block.data(), 0, 2, m_block.data(), 1, 2);
+        if (m_musicGain != 1 << 12) {
+            for (std::int16_t& sample : m_block) {
+                sample = std::int16_t(
+                    std::clamp((std::int32_t(sample) * m_musicGain) >> 12, -32768, 32767));
+            }
+        }
         engine::media::addAtVolume(m_sum.data(), m_block.data(), frames, m_musicVolume);
         if (fluid_player_get_status(m_player) == FLUID_PLAYER_DONE) {
             m_musicPlaying = false;
@@ -230,6 +247,43 @@ void Soundtrack::closeMusic(bool aborted) {
     fluid_synth_system_reset(m_synth);
 }
 
+double Soundtrack::measureMusicGain(const std::string& midiFile) {
+    fluid_player_t* player = new_fluid_player(m_synth);
+    if (!player) {
+        return 1.0;
+    }
+    double sumOfSquares = 0;
+    std::uint64_t samples = 0;
+    std::int32_t peak = 0;
+    if (fluid_player_add(player, midiFile.c_str()) == FLUID_OK &&
+        fluid_player_play(player) == FLUID_OK) {
+        std::vector<std::int16_t> block(kBlockFrames * 2);
+        const std::uint64_t limit = kMusicMeasureSeconds * std::uint64_t(m_rate);
+        for (std::uint64_t done = 0;
+             done < limit && fluid_player_get_status(player) == FLUID_PLAYER_PLAYING;
+             done += kBlockFrames) {
+            std::fill(block.begin(), block.end(), 0);
+            fluid_synth_write_s16(m_synth, int(kBlockFrames), block.data(), 0, 2, block.data(), 1,
+                                  2);
+            for (const std::int16_t sample : block) {
+                sumOfSquares += double(sample) * sample;
+                peak = std::max(peak, std::abs(std::int32_t(sample)));
+            }
+            samples += block.size();
+        }
+    }
+    fluid_player_stop(player);
+    delete_fluid_player(player);
+    fluid_synth_system_reset(m_synth);
+    if (samples == 0 || peak == 0) {
+        return 1.0;
+    }
+    const double rms = std::sqrt(sumOfSquares / double(samples));
+    const double gain =
+        std::min({kMusicTargetRms / rms, kMusicPeakLimit / double(peak), kMusicMaxGain});
+    return std::max(gain, 1.0);
+}
+
 std::uint32_t Soundtrack::Music::open(const std::string& midiFile) {
     Soundtrack& t = m_owner;
     if (!t.loadSynth()) {
@@ -241,6 +295,15 @@ std::uint32_t Soundtrack::Music::open(const std::string& midiFile) {
         return 0;
     }
     t.closeMusic(true);
+    if (t.m_soundFontLoaded) {
+        auto known = t.m_musicGains.find(midiFile);
+        if (known == t.m_musicGains.end()) {
+            known =
+                t.m_musicGains.emplace(midiFile, std::int32_t(t.measureMusicGain(midiFile) * 4096))
+                    .first;
+        }
+        t.m_musicGain = known->second;
+    }
     t.m_player = new_fluid_player(t.m_synth);
     if (!t.m_player) {
         return 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <span>
 #include <string>
@@ -23,6 +24,9 @@ namespace video_export {
 // real time: sounds and music are mixed as the live output mixes them (one voice and
 // the FluidSynth music, each at its own volume word; engine/media/audio_mixer.cpp),
 // but the clock is the playback's and the music is rendered offline.
+//
+// The music alone is brought to a common level (see measureMusicGain): the player's
+// synthesiser leaves General MIDI pieces far quieter than the sounds beside them.
 //
 // The owner moves the clock with advanceTo() before every tick; what ended on the
 // way (a sound played out, the music's last note) is handed to the engine's media
@@ -85,6 +89,7 @@ private:
 
     void mixBlock(std::size_t frames);
     bool loadSynth();
+    double measureMusicGain(const std::string& midiFile);
     void closeMusic(bool aborted);
     void warn(const std::string& text);
 
@@ -118,6 +123,8 @@ private:
     bool m_musicPlaying = false;
     bool m_notifyPending = false;
     std::uint32_t m_musicVolume = 0xFFFFFFFF;
+    std::int32_t m_musicGain = 1 << 12; // the playing music's level, 4.12 fixed point
+    std::map<std::string, std::int32_t> m_musicGains; // by file
     std::vector<std::uint32_t> m_musicEnds; // ids whose end is to be notified
     Music m_music{*this};
 

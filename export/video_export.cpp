@@ -649,8 +649,13 @@ ExportResult exportVideo(engine::EngineDocument& document, const std::string& pa
         }
         // Sound up to the tick under way: never behind the pictures written.
         const auto sound = soundtrack.mixed();
-        if (!encoder.showPicture(shown.durationThirtieths, error) ||
-            !encoder.addSound(sound, error)) {
+        // A chosen duration ends the file there, inside the last picture if need be.
+        std::uint64_t length = shown.durationThirtieths;
+        if (options.limitChosen) {
+            length = std::min(length, options.maxThirtieths -
+                                          std::min(options.maxThirtieths, encoder.thirtieths()));
+        }
+        if (!encoder.showPicture(length, error) || !encoder.addSound(sound, error)) {
             return false;
         }
         soundtrack.take(sound.size() / 2);
