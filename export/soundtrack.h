@@ -123,9 +123,9 @@ private:
     bool m_musicPlaying = false;
     bool m_notifyPending = false;
     std::uint32_t m_musicVolume = 0xFFFFFFFF;
-    std::int32_t m_musicGain = 1 << 12; // the playing music's level, 4.12 fixed point
+    std::int32_t m_musicGain = 1 << 12;               // the playing music's level, 4.12 fixed point
     std::map<std::string, std::int32_t> m_musicGains; // by file
-    std::vector<std::uint32_t> m_musicEnds; // ids whose end is to be notified
+    std::vector<std::uint32_t> m_musicEnds;           // ids whose end is to be notified
     Music m_music{*this};
 
     bool m_played = false;

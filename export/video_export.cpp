@@ -618,9 +618,9 @@ ExportResult exportVideo(engine::EngineDocument& document, const std::string& pa
     }
 
     // The run with sound: waits for sound and music to end hold as in the player, so
-    // a picture may last longer than in the silent run.
-    const InstalledDevices devices(audio ? &soundtrack : nullptr,
-                                   audio ? &soundtrack.music() : nullptr);
+    // a picture may last longer than in the silent run. The sound is mixed even when
+    // no track is written, so that the pictures keep that timing.
+    const InstalledDevices devices(&soundtrack, &soundtrack.music());
     engine::installMediaOperations(document);
     playback.media = &engine::mediaStateHost();
     playback.maxHeldTicks = int(std::min<std::uint64_t>(INT_MAX, options.maxThirtieths + 1000));
