@@ -15,15 +15,15 @@ examples=$build/examples
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-seconds() { # command… -> wall seconds on stdout
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null 2>&1
-  end=$(date +%s.%N)
-  echo "$end - $start" | bc
+# Processor time (user + system, all threads) rather than wall time, so that the
+# figures hold on a shared, busy machine.
+seconds() { # command… -> CPU seconds on stdout
+  local times=$work/times
+  /usr/bin/time -f '%U %S' -o "$times" "$@" >/dev/null 2>&1
+  awk '{print $1 + $2}' "$times"
 }
 
-printf '%-18s %8s %8s %10s %10s %7s\n' demo video_s ours_s ffmpeg_s realtime ratio
+printf '%-18s %8s %8s %10s %10s %7s\n' demo video_s ours_cpu ffmpeg_cpu realtime ratio
 for demo in birthday seasons-greetings thank-you; do
   file=$examples/$demo.zga
   [[ -f $file ]] || { echo "no $file (build the gallery first)" >&2; exit 1; }
@@ -47,7 +47,7 @@ for demo in birthday seasons-greetings thank-you; do
     d=${durations[$p]}
     p=$((p + 1))
     while [[ $d == 2.000000 ]] && ((n - p > ${#pngs[@]} - k - 1)); do
-      d=$(echo "$d + ${durations[$p]}" | bc -l)
+      d=$(awk -v a="$d" -v b="${durations[$p]}" 'BEGIN {printf "%.6f", a + b}')
       p=$((p + 1))
     done
     printf "file '%s'\nduration %s\n" "${pngs[$k]}" "$d" >>"$list"
@@ -57,6 +57,8 @@ for demo in birthday seasons-greetings thank-you; do
     -c:a aac -b:a 160k -movflags +faststart -fps_mode vfr "$work/$demo-ffmpeg.mp4")
   video=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$work/$demo.mp4")
   printf '%-18s %8.2f %8.2f %10.2f %9.1fx %6.2f\n' "$demo" "$video" "$ours" "$theirs" \
-    "$(echo "$video / $ours" | bc -l)" "$(echo "$ours / $theirs" | bc -l)"
+    "$(awk -v a="$video" -v b="$ours" 'BEGIN {print a / b}')" \
+    "$(awk -v a="$ours" -v b="$theirs" 'BEGIN {print a / b}')"
 done
-echo "realtime: seconds of video per second of export; ratio: ours / ffmpeg's"
+echo "times are CPU seconds; realtime: seconds of video per CPU second of export;"
+echo "ratio: ours / ffmpeg's"
