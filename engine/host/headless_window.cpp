@@ -151,6 +151,13 @@ int HeadlessWindow::run(const std::function<bool(const ShownFrame&)>& sink) {
             // Each tick takes the frame duration in force after the one before it.
             m_played = pendingStart + pending.durationThirtieths;
         }
+        // A picture that lasts past the limit (frames can last over half an hour) ends
+        // the run before this tick; one that ends on it lets the tick run, so that an
+        // animation ending exactly at the limit still ends.
+        if (m_options.maxThirtieths != 0 && m_played > m_options.maxThirtieths) {
+            m_end = HeadlessEnd::TimeLimit;
+            break;
+        }
         if (m_options.beforeTick) {
             m_options.beforeTick();
         }
@@ -172,8 +179,7 @@ int HeadlessWindow::run(const std::function<bool(const ShownFrame&)>& sink) {
         if (m_ended) {
             break; // the end of playback shows nothing new
         }
-        // Checked after the tick, so that an animation ending exactly at the limit
-        // still ends; what this tick shows is past the limit and is not handed on.
+        // What this tick shows is at or past the limit and is not handed on.
         if (m_options.maxThirtieths != 0 && m_played >= m_options.maxThirtieths) {
             m_end = HeadlessEnd::TimeLimit;
             break;

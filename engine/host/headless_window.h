@@ -45,8 +45,9 @@ struct HeadlessOptions {
     // The media host while the run lasts; null: a silent one (nothing plays, so every
     // wait for sound, music or movie is released at once). It must outlive the run.
     MediaHost* media = nullptr;
-    // Called before every tick, with the clock already at the tick's time: where a
-    // host delivers the notifications of its media devices, as a window would.
+    // Called before every tick, with the clock already at the tick's time (never past
+    // maxThirtieths): where a host delivers the notifications of its media devices, as
+    // a window would.
     std::function<void()> beforeTick;
     // Also compose every shown frame from scratch (ShownFrame::fullFrame), to check
     // that the repainted areas cover every change.

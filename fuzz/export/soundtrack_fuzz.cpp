@@ -19,7 +19,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto document = engine::createDocument();
-    const engine::LoadOptions quiet{.reportErrors = false};
+    // Pictures play no part in the sound: small limits keep the loading (stages and
+    // pictures are decoded and dithered there) from taking the fuzzer's time.
+    const engine::LoadOptions quiet{
+        .reportErrors = false, .maxImagePixels = 64 * 64, .maxDecodedImageBytes = 64 * 1024};
     if (engine::loadAnimation(*document, std::span(data, size), quiet) != engine::LoadError::None) {
         return 0;
     }
