@@ -8,6 +8,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "../support/file_size_limit.h"
+#include "../support/temp_folder.h"
 #include "core/animation_file.h"
 #include "core/engine_document.h"
 #include "core/four_cc.h"
@@ -676,9 +678,9 @@ TEST(AnimationFileRoundTrip, MidiAndMovieKeepTemporaryFilesUntilDestroyed) {
 }
 
 TEST(AnimationFileRoundTrip, FileOnDiskAndThroughTheExport) {
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("zga-test-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const test_support::TempFolder scratch("zga-test");
+    ASSERT_TRUE(scratch.valid());
+    const std::filesystem::path& dir = scratch.path;
     const std::string path = (dir / "card.zga").string();
     auto original = everythingDocument();
     std::string error;
@@ -708,11 +710,30 @@ TEST(AnimationFileRoundTrip, FileOnDiskAndThroughTheExport) {
     ASSERT_EQ(loadAnimationFile(*again, second), LoadError::None);
     expectSameDocument(*original, *again);
 
-    // A save that cannot happen leaves the old file as it was.
+    // A save that fails part way leaves the old file as it was, and nothing beside it.
+    const auto contents = [](const std::string& file) {
+        std::ifstream stream(file, std::ios::binary);
+        return Bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    };
+    const Bytes before = contents(path);
+    ASSERT_GT(before.size(), 256u); // so that half of it is a real part of the new file
+    auto changed = everythingDocument();
+    changed->headerText = "changed";
+    error.clear();
+    {
+        const test_support::FileSizeLimit limit(before.size() / 2);
+        EXPECT_FALSE(saveAnimationFile(*changed, path, &error));
+    }
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(contents(path), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2); // both files
+
+    // So does a save into a folder that is not there.
+    error.clear();
     EXPECT_FALSE(
         saveAnimationFile(*createDocument(), (dir / "missing" / "x.zga").string(), &error));
     EXPECT_FALSE(error.empty());
-    std::filesystem::remove_all(dir);
+    EXPECT_EQ(contents(path), before);
 }
 
 // ---- reading rules ------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../support/engine_messages.h"
+#include "../support/engine_printers.h"
 #include "core/byte_order.h"
 #include "host/message_host.h"
 

@@ -11,6 +11,7 @@
 
 #include <png.h>
 
+#include "../support/engine_printers.h"
 #include "../support/tool_run.h"
 #include "core/animation_file.h"
 #include "core/engine_document.h"
