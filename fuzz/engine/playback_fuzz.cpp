@@ -4,6 +4,12 @@
 // that actions, groups, paths, texts, shapes, polygons, pictures, sprites and
 // transitions all run over hostile values. Any crash, sanitizer report or hang is a
 // fault.
+//
+// Limits, so that each input takes well under a millisecond or two: the loader
+// refuses pictures, sprite frames and stages of more than 320 x 240 pixels (the
+// default limits let a few bytes describe an 8192 x 8192 stage whose gradient is
+// dithered at load, or 64 MiB sprite frames) and decodes at most 4 MiB of pictures
+// in all; playback stops after 120 ticks, or 16 ticks held on one frame.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +21,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto document = engine::createDocument();
-    const engine::LoadOptions quiet{.reportErrors = false};
+    const engine::LoadOptions quiet{.reportErrors = false,
+                                    .maxImagePixels = 320 * 240,
+                                    .maxDecodedImageBytes = std::size_t(4) << 20};
     if (engine::loadAnimation(*document, std::span(data, size), quiet) != engine::LoadError::None) {
         return 0;
     }
