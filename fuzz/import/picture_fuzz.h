@@ -5,8 +5,7 @@
 // nearly all its time in the palette conversion (a fresh quantizer, whose colour cells
 // are filled anew for every picture), which quantizer_fuzz covers on its own. So:
 //   1. every input is read by the format's decoder alone, for pictures of at most
-//      kDecodePixels (256 x 256): each row it delivers is checked and read, none is
-//      converted;
+//      kDecodePixels (256 x 256): each row it delivers is read, none is converted;
 //   2. one input in kImportEvery, picked by a hash of its bytes (so an input always
 //      takes the same path), and only for pictures of at most kImportPixels (64 x 64),
 //      is also imported whole, decoder and conversion, so that path still runs.
@@ -38,15 +37,14 @@ inline std::uint32_t inputHash(const std::uint8_t* data, std::size_t size) {
 
 inline volatile std::uint64_t g_sum = 0;
 
-// Checks every row against the header and reads all its bytes.
-class CheckingSink final : public zipict::RowSink {
+// Reads every byte of every row a decoder delivers (the sanitizers check that they
+// are there). Rows may be narrower than the picture (a PCX window that starts right of
+// column 0) or, in principle, out of its range: the import's own sink skips or clips
+// those, so they are no fault here either.
+class ReadingSink final : public zipict::RowSink {
 public:
-    explicit CheckingSink(const zipict::PictureInfo& info) : m_info(info) {}
-    bool takeRow(std::uint32_t rowNumber, const std::uint8_t* data,
-                 std::uint32_t pixelCount) override {
-        if (rowNumber >= m_info.height || pixelCount != m_info.width) {
-            std::abort(); // a row the header does not allow
-        }
+    explicit ReadingSink(const zipict::PictureInfo& info) : m_info(info) {}
+    bool takeRow(std::uint32_t, const std::uint8_t* data, std::uint32_t pixelCount) override {
         const std::size_t bytes = std::size_t(pixelCount) * (m_info.trueColour() ? 3 : 1);
         for (std::size_t i = 0; i < bytes; ++i) {
             m_sum += data[i];
@@ -86,7 +84,7 @@ inline int fuzzPicture(zipict::PictureFormat format, const std::uint8_t* data, s
     if (pixels > kDecodePixels) {
         return 0;
     }
-    CheckingSink sink(info);
+    ReadingSink sink(info);
     (void)decoder->decodeRows(info, sink);
 
     if (pixels <= kImportPixels && inputHash(data, size) % kImportEvery == 0) {
