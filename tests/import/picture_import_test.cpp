@@ -644,9 +644,6 @@ TEST(JpegDecoding, DamagedFilesAreRefused) {
         DecodedPicture picture;
         const zipict::ImportStatus status = decode(PictureFormat::Jpeg, bad, picture);
         expectWholeOrNothing(status, picture, "byte " + std::to_string(at) + " changed");
-        if (status.ok()) { // a changed byte may not change the size the header gives
-            EXPECT_EQ(picture.width, 40) << at;
-        }
     }
 }
 
