@@ -4,6 +4,14 @@
 // that actions, groups, paths, texts, shapes, polygons, pictures, sprites and
 // transitions all run over hostile values. Any crash, sanitizer report or hang is a
 // fault.
+//
+// Limits, so that each input takes about a millisecond: the loader refuses pictures,
+// sprite frames and stages of more than 160 x 120 pixels (the default limits let a
+// few bytes describe an 8192 x 8192 stage whose gradient is dithered at load, or
+// 64 MiB sprite frames; even a 320 x 240 gradient takes most of a run) and decodes at
+// most 4 MiB of pictures in all; playback stops after 120 ticks, or 16 ticks held on
+// one frame. The seeds with "small-stage" in their names are the others with an
+// 80 x 60 stage, so that they load under these limits.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +23,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto document = engine::createDocument();
-    const engine::LoadOptions quiet{.reportErrors = false};
+    const engine::LoadOptions quiet{.reportErrors = false,
+                                    .maxImagePixels = 160 * 120,
+                                    .maxDecodedImageBytes = std::size_t(4) << 20};
     if (engine::loadAnimation(*document, std::span(data, size), quiet) != engine::LoadError::None) {
         return 0;
     }

@@ -1,16 +1,22 @@
 // Opens arbitrary bytes as a recipient database file and looks up, adds and
 // flags recipients in it. A file whose size is not a whole number of records must
 // come out unchanged.
+//
+// Limits: at most 64 records per input. The database is a file in a folder, so one
+// scratch folder is made for the whole run (and removed at its end); each input is
+// written over the same file there, instead of a new folder per input.
 
 #include <recipient_database.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include <unistd.h>
 
@@ -19,6 +25,24 @@ namespace {
 std::string readAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The run's scratch folder, with a trailing slash; empty when none could be made. The
+// name is never destroyed, so that the exit handler removing the folder can read it.
+const std::string& scratchFolder() {
+    static const std::string* const folder = [] {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "recipient-fuzz-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) {
+            return new std::string();
+        }
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(*folder, ignored);
+        });
+        return new std::string(pattern + "/");
+    }();
+    return *folder;
 }
 
 } // namespace
@@ -31,17 +55,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)mail::decodeRecord(std::span(data + offset, mail::kRecordSize));
     }
 
-    char folder[] = "/tmp/recipient-fuzz-XXXXXX";
-    if (!::mkdtemp(folder))
+    const std::string& folder = scratchFolder();
+    if (folder.empty())
         return 0;
-    const std::string path = std::string(folder) + "/recip.dat";
+    const std::string path = folder + "recip.dat";
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     {
-        std::ofstream out(path, std::ios::binary);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out << bytes;
     }
     {
-        mail::TRecip recip(std::string(folder) + "/", "recip.dat", "info@example.com");
+        mail::TRecip recip(folder, "recip.dat", "info@example.com");
         const auto status = recip.open();
         // Use the first bytes of the input as an address to look up and record.
         const std::string address = bytes.substr(0, std::min<std::size_t>(size, 130));
@@ -54,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
     }
-    ::unlink(path.c_str());
-    ::rmdir(folder);
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
     return 0;
 }

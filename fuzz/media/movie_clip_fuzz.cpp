@@ -1,6 +1,11 @@
 // Opens arbitrary bytes as a movie object's clip and decodes a few frames, as the
 // movie player does. Whatever opens must have a sane size and fill exactly its
 // width x height pixels per frame.
+//
+// Limits: inputs of at most 64 KiB, and frames are decoded only from clips of at most
+// 128 x 128 pixels (a few bytes of header can describe a 4096 x 4096 clip, whose
+// frames decode correctly but slowly); bigger clips are opened and checked, then
+// left. At most 8 frames per clip.
 
 #include <ffmpeg_movie.h>
 
@@ -23,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     }();
     (void)quiet;
-    if (size > (1u << 20)) {
+    constexpr std::int32_t kDecodeSide = 128;
+    if (size > (1u << 16)) {
         return 0;
     }
     // The clip lives in memory but is opened by name, as a temporary file would be.
@@ -45,6 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (clip->width() <= 0 || clip->height() <= 0 || clip->width() > 4096 ||
             clip->height() > 4096) {
             std::abort();
+        }
+        if (clip->width() > kDecodeSide || clip->height() > kDecodeSide) {
+            close(fd);
+            return 0;
         }
         std::vector<std::uint32_t> pixels;
         double seconds = 0;

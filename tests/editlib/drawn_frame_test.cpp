@@ -3,6 +3,7 @@
 
 #include "edit_test_support.h"
 
+#include "../support/fake_window.h"
 #include "core/playback_clock.h"
 #include "host/playback_host.h"
 
@@ -11,46 +12,7 @@ using namespace edit_test;
 namespace {
 
 // A playback window without a screen: the timer fires when the test says so.
-class TestWindow final : public engine::host::WindowHost {
-public:
-    explicit TestWindow(EngineDocument& document) : m_document(document) {
-        engine::host::attachWindowHost(document, this);
-        document.ownerWindow = this;
-    }
-    ~TestWindow() override { engine::host::attachWindowHost(m_document, nullptr); }
-
-    std::uint32_t nowMs() override { return now; }
-    std::uint32_t armTimer(std::uint32_t delayMs) override {
-        pending = true;
-        due = now + delayMs;
-        return 1;
-    }
-    void killTimer(std::uint32_t) override { pending = false; }
-    void invalidate(const engine::Rect32&, bool) override {}
-    void validateAll() override {}
-    void updateNow() override {}
-    void postToOwner(std::uint32_t, std::uintptr_t, std::intptr_t) override {}
-    void pushPalette(const engine::Palette&, int, int) override {}
-
-    // Runs timer events until the document shows frame `frame`.
-    void playTo(std::uint16_t frame) {
-        for (int i = 0; i < 100 && pending; ++i) {
-            pending = false;
-            now = due;
-            engine::timerFired(m_document, now);
-            if (m_document.currentFrame == frame) {
-                return;
-            }
-        }
-    }
-
-    std::uint32_t now = 1000;
-    bool pending = false;
-    std::uint32_t due = 0;
-
-private:
-    EngineDocument& m_document;
-};
+using TestWindow = test_support::FakeWindow;
 
 EfxRect rectOf(EngineDocument* doc, int32_t index) {
     EfxRect rect{};

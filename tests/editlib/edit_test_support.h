@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/engine_messages.h"
 #include "core/engine_document.h"
 #include "host/message_host.h"
 #include "ziedit32.h"
@@ -26,19 +27,7 @@ inline Document newDocument() {
 }
 
 // Records the engine's messages instead of printing them, for one test.
-class RecordingHost : public engine::host::MessageHost {
-public:
-    RecordingHost() : m_previous(engine::host::setMessageHost(this)) {}
-    ~RecordingHost() override { engine::host::setMessageHost(m_previous); }
-    int show(const engine::host::Message& message) override {
-        texts.push_back(message.text);
-        return engine::host::answer::kOK;
-    }
-    std::vector<std::string> texts;
-
-private:
-    engine::host::MessageHost* m_previous;
-};
+using RecordingHost = test_support::EngineMessageRecorder;
 
 // An item as the editor's drawing tools make it: shape, colour/layer/width actions in
 // a group script, a group, and a document script with a position action.

@@ -2,6 +2,9 @@
 
 #include "edit_test_support.h"
 
+#include "../support/file_size_limit.h"
+#include "../support/temp_folder.h"
+
 #include <sys/resource.h>
 
 #include <csignal>
@@ -21,12 +24,7 @@ namespace {
 
 class EditFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "editlib-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder); }
+    void SetUp() override { ASSERT_TRUE(scratch.valid()); }
 
     std::string path(const char* name) const { return (folder / name).string(); }
 
@@ -43,7 +41,8 @@ protected:
         return std::size_t(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
     }
 
-    fs::path folder;
+    test_support::TempFolder scratch{"editlib"};
+    fs::path folder = scratch.path;
     RecordingHost host;
 };
 
@@ -174,15 +173,11 @@ TEST_F(EditFile, AFailedSaveLeavesTheOldFileUntouched) {
     EfxCreateObjectBitmap(doc.get(), 640, 480, big.data());
 
     // Writing fails part way (files may not grow past 1 KiB), which works even for root.
-    struct rlimit saved {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int16_t result = EfxSaveFile(doc.get(), file.c_str());
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    int16_t result = -1;
+    {
+        const test_support::FileSizeLimit limit(1024);
+        result = EfxSaveFile(doc.get(), file.c_str());
+    }
 
     EXPECT_EQ(result, 0);
     EXPECT_EQ(contents(file), std::vector<char>(old.begin(), old.end()));
@@ -192,12 +187,17 @@ TEST_F(EditFile, AFailedSaveLeavesTheOldFileUntouched) {
 TEST_F(EditFile, SavingWhereNothingCanBeWrittenFails) {
     Document doc = richDocument();
     EXPECT_EQ(EfxSaveFile(doc.get(), path("no/such/folder/card.zga").c_str()), 0);
-    EXPECT_EQ(EfxSaveFile(doc.get(), folder.string().c_str()), 0); // a folder
-    EXPECT_TRUE(fs::is_directory(folder));
+    // A folder in place of the file: the new file is written beside it, in the folder
+    // counted here, and must not stay there when the rename fails.
+    const fs::path box = folder / "box";
+    ASSERT_TRUE(fs::create_directory(box));
+    EXPECT_EQ(EfxSaveFile(doc.get(), box.string().c_str()), 0);
+    EXPECT_TRUE(fs::is_directory(box));
+    EXPECT_TRUE(fs::is_empty(box));
     EXPECT_EQ(EfxSaveFile(doc.get(), ""), 0);
     EXPECT_EQ(EfxSaveFile(doc.get(), nullptr), 0);
     EXPECT_EQ(EfxSaveFile(nullptr, path("x.zga").c_str()), 0);
-    EXPECT_EQ(filesInFolder(), 0u);
+    EXPECT_EQ(filesInFolder(), 1u) << "only the folder made above";
 }
 
 TEST_F(EditFile, AMalformedFileLeavesTheDocumentCleared) {

@@ -345,13 +345,10 @@ TEST(FixedTrig, WidePointTransformAgreesAndClampsToThirtyTwoBits) {
 }
 
 TEST(StepTable, NearestNeighbourSteps) {
-    EXPECT_EQ(buildStepTable(640, 320), std::vector<std::uint16_t>(320, 2).size() == 320
-                                            ? [] {
-                                                  std::vector<std::uint16_t> v(320, 2);
-                                                  v.back() = 0;
-                                                  return v;
-                                              }()
-                                            : std::vector<std::uint16_t>{});
+    // Halving: every column steps two source columns, the last one none.
+    std::vector<std::uint16_t> halving(320, 2);
+    halving.back() = 0;
+    EXPECT_EQ(buildStepTable(640, 320), halving);
     EXPECT_EQ(buildStepTable(2, 4), (std::vector<std::uint16_t>{0, 1, 0, 0}));
     EXPECT_EQ(buildStepTable(3, 2), (std::vector<std::uint16_t>{1, 0}));
     EXPECT_TRUE(buildStepTable(5, 0).empty());

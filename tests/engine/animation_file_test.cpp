@@ -8,7 +8,9 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "../support/file_size_limit.h"
 #include "../support/scoped_env.h"
+#include "../support/temp_folder.h"
 #include "core/animation_file.h"
 #include "core/engine_document.h"
 #include "core/four_cc.h"
@@ -815,9 +817,9 @@ TEST(AnimationFileRoundTrip, LoadsWhileTheTemporaryFolderCannotBeWritten) {
 }
 
 TEST(AnimationFileRoundTrip, FileOnDiskAndThroughTheExport) {
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("zga-test-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const test_support::TempFolder scratch("zga-test");
+    ASSERT_TRUE(scratch.valid());
+    const std::filesystem::path& dir = scratch.path;
     const std::string path = (dir / "card.zga").string();
     auto original = everythingDocument();
     std::string error;
@@ -847,11 +849,30 @@ TEST(AnimationFileRoundTrip, FileOnDiskAndThroughTheExport) {
     ASSERT_EQ(loadAnimationFile(*again, second), LoadError::None);
     expectSameDocument(*original, *again);
 
-    // A save that cannot happen leaves the old file as it was.
+    // A save that fails part way leaves the old file as it was, and nothing beside it.
+    const auto contents = [](const std::string& file) {
+        std::ifstream stream(file, std::ios::binary);
+        return Bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    };
+    const Bytes before = contents(path);
+    ASSERT_GT(before.size(), 256u); // so that half of it is a real part of the new file
+    auto changed = everythingDocument();
+    changed->headerText = "changed";
+    error.clear();
+    {
+        const test_support::FileSizeLimit limit(before.size() / 2);
+        EXPECT_FALSE(saveAnimationFile(*changed, path, &error));
+    }
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(contents(path), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2); // both files
+
+    // So does a save into a folder that is not there.
+    error.clear();
     EXPECT_FALSE(
         saveAnimationFile(*createDocument(), (dir / "missing" / "x.zga").string(), &error));
     EXPECT_FALSE(error.empty());
-    std::filesystem::remove_all(dir);
+    EXPECT_EQ(contents(path), before);
 }
 
 // ---- reading rules ------------------------------------------------------------------------
@@ -1057,33 +1078,45 @@ TEST(AnimationFileRead, BackgroundIsBuiltWhenRead) {
                             [](std::uint8_t v) { return v == 42; }));
 }
 
+// The index of the entry of `palette` with exactly this colour (-1 when none has it).
+int exactIndex(const Palette& palette, int red, int green, int blue) {
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        if (palette[i].red == red && palette[i].green == green && palette[i].blue == blue) {
+            return int(i);
+        }
+    }
+    return -1;
+}
+
 // A gradient read from a file is dithered into the built-in palette its stage header
 // names (the document has not been prepared yet); its colours come from palette 0.
+// Black to (204, 0, 0) over four columns passes through red 51, 102, 153 and 204:
+// colours both palette 0 (its colour cube) and palette 3 (its dark red ramp) hold
+// exactly, at different places, so each pixel is that entry and no error is spread.
 TEST(AnimationFileRead, GradientUsesThePaletteNumberOfTheStageHeader) {
+    const int darkRed = exactIndex(builtinPalette(0), 204, 0, 0);
+    ASSERT_GT(darkRed, 0);
     StageHeader stage;
     stage.flags = 0x0033; // palette number 3, pictures not yet in the engine palette
-    stage.width = 8;
+    stage.width = 4;
     stage.height = 2;
     const auto header = stage.toBytes();
     Bytes plain = plainHeader();
     append(plain, chunk("STAG", Bytes(header.begin(), header.end())));
     Bytes back;
     put16(back, background_kind::kHorizontal);
-    append(back, {0, 250, 0, 0}); // black to green, both fixed colours of every palette
+    append(back, {0, std::uint8_t(darkRed), 0, 0});
     append(plain, chunk("BACK", back));
 
     const auto expectedWith = [](int paletteNumber) {
-        Quantizer quantizer(builtinPalette(paletteNumber), 256, 0);
-        const Palette& colours = builtinPalette(0);
-        Bytes bgr(8 * 3), image(strideFor(8) * 2, 0);
-        for (std::size_t j = 0; j < 8; ++j) {
-            bgr[3 * j] = std::uint8_t(colours[250].blue * int(j + 1) / 8);
-            bgr[3 * j + 1] = std::uint8_t(colours[250].green * int(j + 1) / 8);
-            bgr[3 * j + 2] = std::uint8_t(colours[250].red * int(j + 1) / 8);
+        Bytes row;
+        for (int red : {51, 102, 153, 204}) {
+            const int index = exactIndex(builtinPalette(paletteNumber), red, 0, 0);
+            EXPECT_GE(index, 0) << "palette " << paletteNumber << " lacks red " << red;
+            row.push_back(std::uint8_t(index));
         }
-        for (std::size_t i = 0; i < 2; ++i) { // rows from the top, stored bottom first
-            quantizer.convertRow(bgr, std::span(image).subspan((1 - i) * strideFor(8), 8));
-        }
+        Bytes image = row; // both rows alike (the stride of 4 columns is 4)
+        image.insert(image.end(), row.begin(), row.end());
         return image;
     };
     ASSERT_NE(expectedWith(3), expectedWith(0)); // the case tells the two apart

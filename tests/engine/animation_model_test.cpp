@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "../support/engine_messages.h"
 #include "core/engine_document.h"
 #include "core/four_cc.h"
 #include "host/message_host.h"
@@ -70,8 +71,15 @@ TEST(AnimationModel, UnknownTagsGiveBaseRecords) {
     EngineObject* object = EfxCreateObject(document.get(), EFX_FOURCC('B', 'L', 'O', 'B'));
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->type, 0u);
-    object->ops.activate(*object, 1, 0, 30); // base operations are safe to run
+    // Base records make no instance when activated, so the setters have nothing to
+    // write to and change nothing.
+    object->ops.activate(*object, 1, 0, 30);
+    EXPECT_TRUE(object->instances.empty());
+    EXPECT_EQ(object->currentInstance, nullptr);
     object->ops.setPosition(*object, 5, 5);
+    object->ops.setSize(*object, 7, 7);
+    EXPECT_TRUE(object->instances.empty());
+    EXPECT_EQ(object->currentInstance, nullptr);
     delete object;
 
     EngineAction* action = EfxCreateAction(nullptr, EFX_FOURCC('N', 'O', 'P', 'E'));
@@ -378,28 +386,17 @@ TEST(AnimationModel, PreparedDocumentsAreNotConvertedAgain) {
     EXPECT_EQ(document->objects[0]->data[1], 200);
 }
 
-class RecordingHost : public host::MessageHost {
-public:
-    int show(const host::Message& message) override {
-        shown.push_back(message);
-        return host::answer::kOK;
-    }
-    std::vector<host::Message> shown;
-};
-
 TEST(AnimationModel, DisplayInfoGoesThroughTheMessageHost) {
-    RecordingHost recorder;
-    host::MessageHost* previous = host::setMessageHost(&recorder);
+    test_support::EngineMessageRecorder recorder;
     DocumentHandle document = newDocument();
     document->infoText = "Happy birthday from Ann";
     EXPECT_EQ(EfxDisplayInfo(document.get(), nullptr), host::answer::kOK);
     EXPECT_EQ(EfxDisplayInfo(nullptr, nullptr), 0);
-    host::setMessageHost(previous);
 
-    ASSERT_EQ(recorder.shown.size(), 1u);
-    EXPECT_EQ(recorder.shown[0].caption, "Zinga Information");
-    EXPECT_EQ(recorder.shown[0].text, "Happy birthday from Ann");
-    EXPECT_EQ(recorder.shown[0].type, host::MessageType::Information);
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].caption, "Zinga Information");
+    EXPECT_EQ(recorder.messages[0].text, "Happy birthday from Ann");
+    EXPECT_EQ(recorder.messages[0].type, host::MessageType::Information);
 }
 
 } // namespace

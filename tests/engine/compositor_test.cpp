@@ -372,7 +372,18 @@ TEST_F(ComposeTest, TextWithScaleZeroStillDraws) {
     ObjectInstance& i = show(text, 0, {10, 10}, 16);
     text.ops.setScale(text, 0);
     update();
-    paintFrame(*doc, frame); // font height 1: nothing to check but that it is safe
+    paintFrame(*doc, frame);
+    // A font one pixel high: whatever it draws stays on the rows next to the anchor.
+    int tiny = 0;
+    for (int y = 0; y < 60; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            if (pixelAt(frame, x, y) != 255) {
+                ++tiny;
+                EXPECT_TRUE(y >= 6 && y <= 14) << "a dot at (" << x << ", " << y << ")";
+            }
+        }
+    }
+    EXPECT_LT(tiny, 20);
     text.ops.setScale(text, 100);
     update();
     paintFrame(*doc, frame);

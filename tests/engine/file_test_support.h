@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "../support/engine_messages.h"
+#include "../support/engine_printers.h"
 #include "core/byte_order.h"
 #include "host/message_host.h"
 
@@ -53,18 +55,6 @@ inline Bytes plainHeader(std::string_view headerText = "") {
 }
 
 // Records every message instead of showing it; installed for the test's lifetime.
-class MessageRecorder final : public host::MessageHost {
-public:
-    MessageRecorder() : m_previous(host::setMessageHost(this)) {}
-    ~MessageRecorder() override { host::setMessageHost(m_previous); }
-    int show(const host::Message& message) override {
-        messages.push_back(message);
-        return host::answer::kOK;
-    }
-    std::vector<host::Message> messages;
-
-private:
-    host::MessageHost* m_previous;
-};
+using MessageRecorder = test_support::EngineMessageRecorder;
 
 } // namespace engine::testing

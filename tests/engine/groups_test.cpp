@@ -127,7 +127,6 @@ TEST_F(GroupPlaybackTest, MembersTurnAroundTheGroupAnchor) {
     play(1);
     EXPECT_EQ(member().position, (Point32{100, 60}));
     EXPECT_EQ(member().angle, 900);
-    play(0);
 }
 
 TEST_F(GroupPlaybackTest, MemberAngleGrowsOnlyByTheGroupsChangeWhileUnchanged) {

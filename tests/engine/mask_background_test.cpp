@@ -124,11 +124,15 @@ TEST(Background, VerticalGradientOfHeightTwoStartsHalfWay) {
     doc->backgroundColours = {0, 255, 0, 0}; // black to white
     ASSERT_TRUE(allocateBackground(*doc));
     EfxMakeBackground(doc.get());
-    // Row 0 (top, stored last) is mix(0, 2, black, white) = 127 grey, dithered.
-    Quantizer quantizer(builtinPalette(0), 256, 0);
-    Bytes grey(8 * 3, 127), expectedTop(8);
-    quantizer.convertRow(grey, expectedTop);
-    EXPECT_EQ(Bytes(doc->backgroundImage.begin() + 8, doc->backgroundImage.end()), expectedTop);
+    // Row 0 (top, stored last) is mix(0, 2, black, white) = 127 grey, which palette 0
+    // lacks: dithered, it becomes its two nearest greys, 122 and 128, and nothing else.
+    const Palette& palette = builtinPalette(0);
+    for (std::size_t x = 0; x < 8; ++x) {
+        const PaletteEntry& colour = palette[doc->backgroundImage[8 + x]];
+        EXPECT_TRUE(colour.red == colour.green && colour.green == colour.blue) << "column " << x;
+        EXPECT_TRUE(colour.red == 122 || colour.red == 128)
+            << "column " << x << ": grey " << int(colour.red);
+    }
     EXPECT_EQ(Bytes(doc->backgroundImage.begin(), doc->backgroundImage.begin() + 8), Bytes(8, 255));
 }
 
@@ -152,59 +156,70 @@ TEST(Background, HorizontalAndFourCornerEndOnTheirLastColour) {
     EXPECT_NE(doc->backgroundImage[0 * stride + 0], 255);
 }
 
-// Every gradient kind against its blend worked out here: each corner colour lands
-// where it belongs, and rows are dithered from the top in one run of the quantizer.
-TEST(Background, GradientsBlendTheirCornerColours) {
-    constexpr std::size_t kWidth = 7, kHeight = 5;
-    using Rgb = std::array<int, 3>;
-    const Palette& engine = builtinPalette(0);
-    const auto colour = [&](std::uint8_t index) {
-        return Rgb{engine[index].red, engine[index].green, engine[index].blue};
-    };
-    // a + (b - a) x (i + 1) / n, truncated toward zero.
-    const auto mix = [](std::size_t i, std::size_t n, const Rgb& a, const Rgb& b) {
-        Rgb out{};
-        for (std::size_t c = 0; c < 3; ++c) {
-            out[c] = a[c] + (b[c] - a[c]) * int(i + 1) / int(n);
+// The index of the entry of palette 0 with exactly this colour (-1 when none has it).
+int exactIndex(int red, int green, int blue) {
+    const Palette& palette = builtinPalette(0);
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        if (palette[i].red == red && palette[i].green == green && palette[i].blue == blue) {
+            return int(i);
         }
-        return out;
+    }
+    return -1;
+}
+
+// Every gradient kind against its blend worked out by hand. Over five rows or columns
+// from black to a pure colour each step adds 255 / 5 = 51, the spacing of palette 0's
+// colour cube, so every blended pixel is exactly an entry of the palette: the
+// dithering spreads no error and each pixel must be that entry.
+TEST(Background, GradientsBlendTheirCornerColours) {
+    constexpr int kSize = 5;
+    const auto index = [](int red, int green, int blue) {
+        return std::uint8_t(exactIndex(red, green, blue));
     };
-    const std::array<std::uint8_t, 4> corners = {249, 250, 252, 246}; // red, green, blue, cream
-    const Rgb tl = colour(corners[0]), tr = colour(corners[1]), bl = colour(corners[2]),
-              br = colour(corners[3]);
+    const std::uint8_t black = 0, red = 249, green = 250, yellow = 251, blue = 252;
     struct Case {
         const char* name;
         std::uint16_t kind;
-        std::function<Rgb(std::size_t i, std::size_t j)> pixel; // row from the top, column
+        std::array<std::uint8_t, 4> corners; // top-left, top-right, bottom-left, bottom-right
+        std::function<std::uint8_t(int row, int column)> pixel; // row from the top
     };
     const std::vector<Case> cases = {
-        {"vertical", background_kind::kVertical,
-         [&](std::size_t i, std::size_t) { return mix(i, kHeight, tl, tr); }},
-        {"horizontal", background_kind::kHorizontal,
-         [&](std::size_t, std::size_t j) { return mix(j, kWidth, tl, tr); }},
-        {"four corners", background_kind::kFourCorner,
-         [&](std::size_t i, std::size_t j) {
-             return mix(j, kWidth, mix(i, kHeight, tl, bl), mix(i, kHeight, tr, br));
+        // Rows from black (top-left) to blue (top-right): row 0 is already 51 blue.
+        {"vertical",
+         background_kind::kVertical,
+         {black, blue, 0, 0},
+         [&](int row, int) { return index(0, 0, 51 * (row + 1)); }},
+        // Columns from yellow down to black: column 0 is one step darker than yellow.
+        {"horizontal",
+         background_kind::kHorizontal,
+         {yellow, black, 0, 0},
+         [&](int, int column) {
+             return index(255 - 51 * (column + 1), 255 - 51 * (column + 1), 0);
          }},
+        // Black, red / green, yellow: red grows to the right, green downwards.
+        {"four corners",
+         background_kind::kFourCorner,
+         {black, red, green, yellow},
+         [&](int row, int column) { return index(51 * (column + 1), 51 * (row + 1), 0); }},
     };
+    ASSERT_EQ(index(0, 0, 255), blue);
+    ASSERT_EQ(index(255, 255, 0), yellow);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Quantizer quantizer(builtinPalette(0), 256, 0);
-        Bytes expected(strideFor(kWidth) * kHeight, 0);
-        for (std::size_t i = 0; i < kHeight; ++i) {
-            Bytes bgr;
-            for (std::size_t j = 0; j < kWidth; ++j) {
-                const Rgb p = c.pixel(i, j);
-                bgr.insert(bgr.end(), {std::uint8_t(p[2]), std::uint8_t(p[1]), std::uint8_t(p[0])});
+        Bytes expected(strideFor(kSize) * kSize, 0);
+        for (int row = 0; row < kSize; ++row) {
+            for (int column = 0; column < kSize; ++column) {
+                const std::uint8_t want = c.pixel(row, column);
+                ASSERT_NE(want, 255) << "every blended colour is in the palette";
+                expected[std::size_t(kSize - 1 - row) * strideFor(kSize) + std::size_t(column)] =
+                    want;
             }
-            quantizer.convertRow(
-                bgr, std::span(expected).subspan((kHeight - 1 - i) * strideFor(kWidth), kWidth));
         }
         auto doc = createDocument();
-        doc->stage.width = kWidth;
-        doc->stage.height = kHeight;
+        doc->stage.width = kSize;
+        doc->stage.height = kSize;
         doc->backgroundKind = c.kind;
-        doc->backgroundColours = corners;
+        doc->backgroundColours = c.corners;
         ASSERT_TRUE(allocateBackground(*doc));
         makeBackground(*doc);
         EXPECT_EQ(doc->backgroundImage, expected);

@@ -15,6 +15,7 @@
 #include "core/playback_context.h"
 #include "host/media_devices.h"
 #include "playback_fixtures.h"
+#include "zinga32.h"
 
 using namespace engine;
 
@@ -483,6 +484,64 @@ TEST_F(MediaStateTest, MediaHostReportsWhatPlays) {
     EXPECT_TRUE(media.soundPlaying());
     media.stopMedia(*document);
     EXPECT_FALSE(media.soundPlaying());
+}
+
+// ---- the exports -------------------------------------------------------------------------
+
+TEST_F(MediaStateTest, StopPlaybackExportEndsSoundMusicAndMovie) {
+    EngineObject& s = addSound(10);
+    EngineObject& m = addObject("MIDI");
+    m.temporaryFile = "/tmp/m";
+    EngineObject& v = addObject("MOVY");
+    v.temporaryFile = "/tmp/v.avi";
+    tick({&s, &m, &v});
+    ASSERT_TRUE(soundPlaying());
+    ASSERT_TRUE(musicPlaying());
+    ASSERT_TRUE(moviePlaying());
+    document->frameInterval = 33;
+    EfxStopPlayback(document.get());
+    EXPECT_EQ(document->frameInterval, 0u);
+    // Each ends as if it had finished: its end bit is set and its device closed.
+    EXPECT_EQ(document->conditionFlags, media_condition::kSoundEnded |
+                                            media_condition::kMusicEnded |
+                                            media_condition::kMovieEnded);
+    EXPECT_FALSE(soundPlaying());
+    EXPECT_FALSE(musicPlaying());
+    EXPECT_FALSE(moviePlaying());
+    EXPECT_EQ(sound.calls.back(), "close");
+    EXPECT_EQ(music.calls.back(), "close 100");
+    EXPECT_EQ(movie.calls.back(), "close 500");
+}
+
+TEST_F(MediaStateTest, CloseMidiExportClosesTheMusicAndSilencesNotifications) {
+    EngineObject& m = addObject("MIDI");
+    m.temporaryFile = "/tmp/m";
+    EngineObject& v = addObject("MOVY");
+    v.temporaryFile = "/tmp/v.avi";
+    tick({&m, &v});
+    ASSERT_TRUE(musicPlaying());
+    EfxCloseMidi();
+    EXPECT_FALSE(musicPlaying());
+    EXPECT_EQ(music.calls.back(), "close 100");
+    // From now on the end of the movie (or of anything) changes nothing.
+    onMediaNotify(*document, 500);
+    onMediaNotify(*document, 100);
+    EXPECT_EQ(document->conditionFlags, 0u);
+    EXPECT_TRUE(moviePlaying());
+    const std::size_t musicCalls = music.calls.size();
+    EfxCloseMidi(); // nothing left to close
+    EXPECT_EQ(music.calls.size(), musicCalls);
+}
+
+TEST_F(MediaStateTest, CloseMidiExportWithoutMusicLeavesNotificationsWorking) {
+    EngineObject& v = addObject("MOVY");
+    v.temporaryFile = "/tmp/v.avi";
+    tick({&v});
+    EfxCloseMidi();
+    EXPECT_TRUE(music.calls.empty());
+    onMediaNotify(*document, 500);
+    EXPECT_EQ(document->conditionFlags, media_condition::kMovieEnded);
+    EXPECT_FALSE(moviePlaying());
 }
 
 } // namespace

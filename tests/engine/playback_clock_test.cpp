@@ -4,6 +4,7 @@
 
 #include "core/action_eval.h"
 #include "playback_fixtures.h"
+#include "zinga32.h"
 
 using namespace playback_test;
 
@@ -479,6 +480,99 @@ TEST_F(ClockTest, ObjectsOfEndedScriptsInvalidateTheirAreaAndAreDestroyed) {
     EXPECT_TRUE(doc->objects[0]->instances.empty());
     ASSERT_EQ(window.invalidations.size(), 1u);
     EXPECT_EQ(window.invalidations[0].rect, drawn);
+}
+
+// ---- the exports the editor's playback bar uses ------------------------------------------
+
+TEST_F(ClockTest, CurTimeExportsReadAndShowTheCurrentFrame) {
+    EXPECT_EQ(EfxGetCurTime(nullptr), 0u);
+    EngineAction& position = addAction(*doc, ActionKindTag::POSN);
+    position.positionX = 30;
+    showShape(0, 100, {indexOf(*doc, position)});
+    doc->stage.flags &= std::uint16_t(~stage_flags::kLoop);
+    FakeWindow window(*doc);
+    EfxStartPlayback(doc.get());
+    EXPECT_EQ(EfxGetCurTime(doc.get()), 0xFFFFu) << "before the first tick";
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(window.fire());
+    }
+    EXPECT_EQ(EfxGetCurTime(doc.get()), 2u);
+    EfxSetCurTime(doc.get(), 40); // playing: nothing changes
+    EXPECT_EQ(EfxGetCurTime(doc.get()), 2u);
+
+    EfxPausePlayback(doc.get());
+    window.invalidations.clear();
+    EfxSetCurTime(doc.get(), 40);
+    EXPECT_EQ(EfxGetCurTime(doc.get()), 40u);
+    ASSERT_EQ(doc->objects[0]->instances.size(), 1u);
+    EXPECT_EQ(doc->objects[0]->instances[0]->position.x, 30); // the frame's actions ran
+    ASSERT_FALSE(window.invalidations.empty());
+    EXPECT_EQ(window.invalidations.back().rect, (Rect32{0, 0, 640, 480}));
+    EXPECT_FALSE(window.invalidations.back().erase);
+    EXPECT_FALSE(window.timerPending) << "showing a frame does not resume playing";
+    // Stepping frame by frame, as the scan buttons do.
+    EfxSetCurTime(doc.get(), 41);
+    EXPECT_EQ(EfxGetCurTime(doc.get()), 41u);
+    EfxSetCurTime(doc.get(), 0);
+    EXPECT_EQ(EfxGetCurTime(doc.get()), 0u);
+    EXPECT_TRUE(window.posted.empty());
+
+    // The last frame (99) is still inside; frame 100 is past the end: the owner is told
+    // once, and later frames past it tell nothing more.
+    EfxSetCurTime(doc.get(), 99);
+    EXPECT_TRUE(window.posted.empty());
+    EfxSetCurTime(doc.get(), 100);
+    EfxSetCurTime(doc.get(), 101);
+    ASSERT_EQ(window.messagesPosted(), (std::vector<std::uint32_t>{kEnd}));
+    EXPECT_EQ(window.posted[0].lParam, reinterpret_cast<std::intptr_t>(doc.get()));
+    EXPECT_EQ(EfxGetCurTime(doc.get()), 101u);
+}
+
+TEST_F(ClockTest, SetCurTimePastTheEndOfALoopingStageShowsFrameZero) {
+    showShape(0, 10);
+    doc->stage.flags |= stage_flags::kLoop;
+    FakeWindow window(*doc);
+    EfxStartPlayback(doc.get());
+    ASSERT_TRUE(window.fire());
+    EfxPausePlayback(doc.get());
+    EfxSetCurTime(doc.get(), 25);
+    EXPECT_EQ(EfxGetCurTime(doc.get()), 0u);
+    EXPECT_TRUE(window.posted.empty());
+}
+
+TEST_F(ClockTest, SetCurTimeNeedsAWindowAPausedClockAndAnInterval) {
+    showShape(0, 100);
+    EfxSetCurTime(nullptr, 3);
+    doc->currentFrame = 7;
+    EfxSetCurTime(doc.get(), 3); // no window
+    EXPECT_EQ(EfxGetCurTime(doc.get()), 7u);
+    {
+        FakeWindow window(*doc);
+        EfxSetCurTime(doc.get(), 3); // never started: no interval
+        EXPECT_EQ(EfxGetCurTime(doc.get()), 7u);
+        EfxStartPlayback(doc.get());
+        ASSERT_TRUE(window.fire());
+        EfxStopPlayback(doc.get());
+        EfxPausePlayback(doc.get()); // stopped: there is no interval to pause
+        EXPECT_EQ(doc->paused, 0u);
+        EfxSetCurTime(doc.get(), 3);
+        EXPECT_EQ(EfxGetCurTime(doc.get()), 0u);
+    }
+}
+
+TEST_F(ClockTest, StopExportEndsMediaAndClearsTheIntervalButLeavesTheTimer) {
+    EfxStopPlayback(nullptr);
+    showShape(0, 100);
+    FakeWindow window(*doc);
+    EfxStartPlayback(doc.get());
+    ASSERT_TRUE(window.fire());
+    ASSERT_TRUE(window.timerPending);
+    EfxStopPlayback(doc.get());
+    EXPECT_EQ(doc->frameInterval, 0u);
+    EXPECT_EQ(media.stops, 1);
+    EXPECT_TRUE(window.timerPending) << "the caller closes the window or pauses first";
+    EXPECT_TRUE(window.killed.empty());
+    EXPECT_EQ(EfxGetCurTime(doc.get()), 0u) << "the frame shown stays";
 }
 
 } // namespace

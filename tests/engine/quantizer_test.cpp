@@ -145,9 +145,18 @@ TEST(Quantizer, IndexOffsetIsAddedToExactMatches) {
 
 TEST(Quantizer, LongerRowsGrowTheErrorRow) {
     Quantizer quantizer(builtinPalette(0), 256, 0);
-    convert(quantizer, texturedRow(3, 0));
-    const Row wide = convert(quantizer, texturedRow(300, 1)); // checked by the sanitizers
-    EXPECT_EQ(wide.size(), 300u);
+    convert(quantizer, texturedRow(3, 0)); // leaves errors under the first columns only
+    // Dark magenta is entry 5 exactly: where no error was carried from the short row,
+    // the wider row must come out as entry 5 everywhere (a stale or missing part of the
+    // error row would push some pixel to another entry).
+    const Row wide = convert(quantizer, uniformRow(300, 128, 0, 128));
+    ASSERT_EQ(wide.size(), 300u);
+    for (std::size_t x = 5; x < wide.size(); ++x) {
+        ASSERT_EQ(wide[x], 5) << "column " << x;
+    }
+    // The next row reads the error row the wide one left: still all exact.
+    const Row next = convert(quantizer, uniformRow(300, 128, 0, 128));
+    EXPECT_EQ(std::count(next.begin() + 5, next.end(), 5), 295);
 }
 
 TEST(QuantizerExports, OpenConvertClose) {
@@ -164,6 +173,7 @@ TEST(QuantizerExports, OpenConvertClose) {
     EXPECT_EQ(EfxQuantizeDither(quantizer, out, 3, input.data()), 0);
     EXPECT_EQ(out[0], 255);
     EXPECT_EQ(out[1], 0);
+    EXPECT_EQ(out[2], 5); // dark magenta (128, 0, 128) is entry 5 of palette 0
     EXPECT_EQ(EfxQuantizeDither(quantizer, out, -1, input.data()), -1);
     EXPECT_EQ(EfxQuantizeDither(nullptr, out, 3, input.data()), -1);
     EXPECT_EQ(EfxSetDitherPalette(quantizer, nullptr), -1);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/engine_printers.h"
 #include "core/palette.h"
 #include "core/raster.h"
 

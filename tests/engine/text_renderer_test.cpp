@@ -303,9 +303,9 @@ TEST(TextLayout, OriginScaleAndNoBox) {
     const std::int32_t lineHeight = layout.font.metrics().height;
     // (-10, -4) scaled by 50%: (-5, -2); the second line sits one drawn line lower.
     EXPECT_EQ(layout.lines[0].origin, (Point32{295, 198}));
-    const std::int32_t y1 =
-        ((lineHeight * 100 / 50 - 4) * 50 + (lineHeight * 100 / 50 - 4 >= 0 ? 50 : -50)) / 100;
-    EXPECT_EQ(layout.lines[1].origin, (Point32{295, 200 + y1}));
+    // Unscaled, the second line starts 2 x lineHeight - 4 below the anchor; halved, that
+    // is exactly lineHeight - 2, so it sits lineHeight below the first line.
+    EXPECT_EQ(layout.lines[1].origin, (Point32{295, 198 + lineHeight}));
     // No box: widest line by the sum of the line heights.
     EXPECT_EQ(layout.width, layout.font.measure("Longer line two"));
     EXPECT_EQ(layout.height, 2 * lineHeight);

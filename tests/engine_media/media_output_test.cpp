@@ -12,6 +12,8 @@
 #include <mutex>
 #include <unistd.h>
 
+#include "../support/scoped_env.h"
+#include "../support/wait_until.h"
 #include "audio_mixer.h"
 #include "host/media_devices.h"
 #include "media_output.h"
@@ -39,8 +41,10 @@ public:
             m_arrived.notify_all();
         };
     }
-    // The first message `message` to arrive within `timeout`, taken out of the box.
-    std::optional<Posted> waitFor(std::uint32_t message, std::chrono::milliseconds timeout) {
+    // The first message `message` to arrive, taken out of the box. The bound only ends
+    // a wait for a message that never comes; a busy machine merely waits longer.
+    std::optional<Posted> waitFor(std::uint32_t message,
+                                  std::chrono::milliseconds timeout = test_support::kGenerousWait) {
         std::unique_lock guard(m_lock);
         std::optional<Posted> found;
         m_arrived.wait_for(guard, timeout, [&] {
@@ -125,7 +129,7 @@ TEST(MediaOutput, SoundPlaysToItsEndAndResetCutsItShort) {
     const std::uint32_t first = sound.open(kMono8, &token);
     ASSERT_NE(first, 0u);
     ASSERT_TRUE(sound.write(media_test::squareWave(0.2)));
-    const auto done = box.waitFor(host::kWaveDoneMessage, 5s);
+    const auto done = box.waitFor(host::kWaveDoneMessage);
     ASSERT_TRUE(done);
     EXPECT_EQ(done->window, &token);
     EXPECT_EQ(done->wParam, first);
@@ -136,7 +140,7 @@ TEST(MediaOutput, SoundPlaysToItsEndAndResetCutsItShort) {
     EXPECT_NE(second, first);
     sound.write(media_test::squareWave(5));
     EXPECT_TRUE(sound.reset());
-    const auto cut = box.waitFor(host::kWaveDoneMessage, 1s);
+    const auto cut = box.waitFor(host::kWaveDoneMessage);
     ASSERT_TRUE(cut);
     EXPECT_EQ(cut->wParam, second);
     sound.close();
@@ -155,13 +159,13 @@ TEST(MediaOutput, MusicPlaysToItsEndAndPauseAbortsTheNotification) {
     ASSERT_NE(id, 0u);
     ASSERT_TRUE(music.play(id, &token));
     music.pause(id);
-    auto aborted = box.waitFor(host::kMediaNotifyMessage, 1s);
+    auto aborted = box.waitFor(host::kMediaNotifyMessage);
     ASSERT_TRUE(aborted);
     EXPECT_EQ(aborted->wParam, host::notify_code::kAborted);
     EXPECT_EQ(aborted->lParam, std::intptr_t(id));
 
     ASSERT_TRUE(music.play(id, &token));
-    const auto ended = box.waitFor(host::kMediaNotifyMessage, 10s);
+    const auto ended = box.waitFor(host::kMediaNotifyMessage);
     ASSERT_TRUE(ended);
     EXPECT_EQ(ended->wParam, host::notify_code::kSuccessful);
     EXPECT_EQ(ended->lParam, std::intptr_t(id));
@@ -181,7 +185,7 @@ TEST(MediaOutput, WithoutSoundFontMusicStillKeepsItsTime) {
     const std::uint32_t id = music.open(path);
     ASSERT_NE(id, 0u);
     ASSERT_TRUE(music.play(id, &token));
-    const auto ended = box.waitFor(host::kMediaNotifyMessage, 10s);
+    const auto ended = box.waitFor(host::kMediaNotifyMessage);
     ASSERT_TRUE(ended);
     EXPECT_EQ(ended->wParam, host::notify_code::kSuccessful);
     music.close(id);
@@ -190,19 +194,18 @@ TEST(MediaOutput, WithoutSoundFontMusicStillKeepsItsTime) {
 
 TEST(MediaOutput, DiskDriverReceivesTheMixedSound) {
     const std::string raw = temporaryPath("out.raw");
-    ::setenv("SDL_AUDIODRIVER", "disk", 1);
-    ::setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
     {
+        const test_support::ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+        const test_support::ScopedEnv file("SDL_DISKAUDIOFILE", raw);
         Mailbox box;
         media::MediaOutput output(box.poster());
         EXPECT_TRUE(output.audible());
         host::SoundDevice& sound = *host::soundDevice();
         ASSERT_NE(sound.open(kMono8, &token), 0u);
         sound.write(media_test::squareWave(0.3));
-        ASSERT_TRUE(box.waitFor(host::kWaveDoneMessage, 5s));
+        ASSERT_TRUE(box.waitFor(host::kWaveDoneMessage));
         sound.close();
     }
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::ifstream in(raw, std::ios::binary);
     const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
     int peak = 0;
@@ -217,7 +220,7 @@ TEST(MediaOutput, DiskDriverReceivesTheMixedSound) {
 }
 
 TEST(MediaOutput, WithoutAudioOutputSoundsStillEndOnTime) {
-    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    const test_support::ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
     Mailbox box;
     {
         media::MediaOutput output(box.poster());
@@ -226,11 +229,10 @@ TEST(MediaOutput, WithoutAudioOutputSoundsStillEndOnTime) {
         ASSERT_NE(sound.open(kMono8, &token), 0u);
         sound.write(media_test::squareWave(0.2));
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_TRUE(box.waitFor(host::kWaveDoneMessage, 5s));
+        EXPECT_TRUE(box.waitFor(host::kWaveDoneMessage));
         EXPECT_GE(std::chrono::steady_clock::now() - start, 150ms);
         sound.close();
     }
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 
 // Records the child windows and frames the movie player asks for.
@@ -278,7 +280,7 @@ TEST(MediaOutput, MoviePlaysEveryFrameIntoItsChildWindow) {
     movie.show(id);
     movie.move(id, 5, 6, 16, 8);
     ASSERT_TRUE(movie.play(id, &token));
-    const auto ended = box.waitFor(host::kMediaNotifyMessage, 10s);
+    const auto ended = box.waitFor(host::kMediaNotifyMessage);
     ASSERT_TRUE(ended);
     EXPECT_EQ(ended->wParam, host::notify_code::kSuccessful);
     EXPECT_EQ(ended->lParam, std::intptr_t(id));

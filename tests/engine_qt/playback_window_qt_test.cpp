@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTest>
@@ -54,22 +53,32 @@ protected:
         EfxDestroy(document);
     }
     QWidget* window() { return static_cast<QWidget*>(EfxGetPlaybackWindow(document)); }
-    // Lets posted events and timers run for `ms` milliseconds.
-    static void pump(int ms) {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < ms) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
+    // Runs the event loop until `condition` holds. The bound is only there so that a
+    // test whose event never comes fails; a slow machine merely waits longer.
+    template <class Condition> static bool waitFor(Condition condition) {
+        return QTest::qWaitFor(condition, 60'000);
     }
-    bool ownerGot(std::uint32_t message) const {
+    // Delivers the events already posted (the engine posts to its owner from the
+    // event handler that decided to, so after this nothing of that handler is pending).
+    static void deliverPosted() { QCoreApplication::sendPostedEvents(); }
+    // Waits until the playback timer has run `ticks` ticks since the start (the first
+    // tick shows frame 0).
+    bool waitForTicks(int ticks) {
+        return waitFor([&] {
+            return document->currentFrame != 0xFFFF && document->currentFrame + 1 >= ticks;
+        });
+    }
+    int ownerCount(std::uint32_t message) const {
+        int count = 0;
         for (const auto& r : owner.received) {
-            if (r.message == message) {
-                return true;
-            }
+            count += r.message == message ? 1 : 0;
         }
-        return false;
+        return count;
     }
+    bool ownerGot(std::uint32_t message) const { return ownerCount(message) > 0; }
+    // The document plays its (empty) timeline again and again, so the end of playback
+    // never tells the owner anything and every 0x400 it gets comes from the test.
+    void loopForever() { document->stage.flags |= stage_flags::kLoop; }
 
     RecordingOwner owner;
     EngineDocument* document = nullptr;
@@ -104,7 +113,7 @@ TEST_F(QtPlaybackWindow, HalfSizeAndDefaultsMarker) {
 TEST_F(QtPlaybackWindow, PaintsTheFrameInThePlayingPalette) {
     ASSERT_EQ(EfxOpenPlaybackWindow(document, &owner, nullptr, nullptr), 1);
     EfxStartPlayback(document);
-    pump(200);
+    ASSERT_TRUE(waitForTicks(1));
     const QImage shot = window()->grab().toImage();
     const auto& entry = document->playingPalette[77];
     EXPECT_EQ(shot.pixel(5, 5), qRgb(entry.red, entry.green, entry.blue));
@@ -112,13 +121,18 @@ TEST_F(QtPlaybackWindow, PaintsTheFrameInThePlayingPalette) {
 }
 
 TEST_F(QtPlaybackWindow, RightClickEnterAndPointerReachTheEngineAndOwner) {
+    loopForever();
     ASSERT_EQ(EfxOpenPlaybackWindow(document, &owner, nullptr, nullptr), 1);
     EfxStartPlayback(document);
     QTest::mouseClick(window(), Qt::RightButton, {}, QPoint(5, 5));
+    // Two moves: the platform drops a move to where the pointer already is (as it is
+    // when the test runs again in the same process).
     QTest::mouseMove(window(), QPoint(30, 40));
-    pump(50);
-    ASSERT_TRUE(ownerGot(0x400));
-    EXPECT_TRUE(ownerGot(0x403));
+    QTest::mouseMove(window(), QPoint(31, 41));
+    ASSERT_TRUE(waitFor([&] { return ownerGot(0x400); })) << "no right click";
+    ASSERT_TRUE(waitFor([&] { return ownerGot(0x403); })) << "no pointer move";
+    deliverPosted();
+    EXPECT_EQ(ownerCount(0x400), 1);
     for (const auto& r : owner.received) {
         if (r.message == 0x400) {
             EXPECT_EQ(r.lParam, reinterpret_cast<std::intptr_t>(document));
@@ -135,27 +149,27 @@ TEST_F(QtPlaybackWindow, RightClickEnterAndPointerReachTheEngineAndOwner) {
 
 // The second press of a double click is a double click, not another button-down.
 TEST_F(QtPlaybackWindow, ASecondPressOfADoubleClickIsNoButtonDown) {
+    loopForever();
     const int32_t position[2] = {0, 0};
     ASSERT_EQ(EfxOpenPlaybackWindow(document, &owner, position, nullptr), 1);
     EfxStartPlayback(document);
-    pump(50);
+    ASSERT_TRUE(waitForTicks(1));
+    deliverPosted();
     owner.received.clear();
     // Through the top-level window, where the platform's presses become double clicks.
     QTest::mouseDClick(owner.windowHandle(), Qt::RightButton, {},
                        window()->mapTo(&owner, QPoint(5, 5)));
-    pump(50);
-    int rightClicks = 0;
-    for (const auto& r : owner.received) {
-        rightClicks += r.message == 0x400 ? 1 : 0;
-    }
-    EXPECT_EQ(rightClicks, 1);
+    ASSERT_TRUE(waitFor([&] { return ownerGot(0x400); }));
+    deliverPosted();
+    EXPECT_EQ(ownerCount(0x400), 1);
 }
 
 TEST_F(QtPlaybackWindow, MediaNotificationsArriveAsPostedEvents) {
     ASSERT_EQ(EfxOpenPlaybackWindow(document, &owner, nullptr, nullptr), 1);
     document->conditionFlags = 0;
     QCoreApplication::postEvent(window(), new qt::EngineMessageEvent(host::kWaveDoneMessage, 0, 0));
-    pump(20);
+    EXPECT_EQ(document->conditionFlags, 0u) << "posted, not sent";
+    EXPECT_TRUE(waitFor([&] { return document->conditionFlags != 0; }));
     EXPECT_EQ(document->conditionFlags, 8u);
 }
 
@@ -163,12 +177,11 @@ TEST_F(QtPlaybackWindow, EndOfANonLoopingAnimationTellsTheOwnerOnce) {
     document->stage.flags &= std::uint16_t(~stage_flags::kLoop);
     ASSERT_EQ(EfxOpenPlaybackWindow(document, &owner, nullptr, nullptr), 1);
     EfxStartPlayback(document); // no scripts: the last frame is 0
-    pump(300);
-    int ends = 0;
-    for (const auto& r : owner.received) {
-        ends += r.message == 0x400;
-    }
-    EXPECT_EQ(ends, 1);
+    ASSERT_TRUE(waitFor([&] { return ownerGot(0x400); }));
+    // Five more ticks after the one that ended the animation, none of them an end.
+    ASSERT_TRUE(waitForTicks(6));
+    deliverPosted();
+    EXPECT_EQ(ownerCount(0x400), 1);
 }
 
 TEST_F(QtPlaybackWindow, GetBitmapOnlyWhilePaused) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/temp_folder.h"
 #include "audio/midi_writer.h"
 #include "audio/music.h"
 #include "audio/score.h"
@@ -86,23 +87,15 @@ Document newDocument() {
 // A folder of its own for files handed to the import library, removed afterwards.
 class ImportFolder {
 public:
-    ImportFolder() {
-        char pattern[] = "/tmp/gallery-audio-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) {
-            throw std::runtime_error("no temporary folder");
-        }
-        m_path = pattern;
-    }
-    ~ImportFolder() { std::filesystem::remove_all(m_path); }
     std::string write(const std::string& name, const Bytes& bytes) const {
-        const std::string path = m_path + "/" + name;
+        const std::string path = m_folder.str(name);
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return path;
     }
 
 private:
-    std::string m_path;
+    test_support::TempFolder m_folder{"gallery-audio"};
 };
 
 // ---------------------------------------------------------------------------------------

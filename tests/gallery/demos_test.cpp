@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 
 #include <gif_lib.h>
 
+#include "../support/png_read.h"
 #include "../support/tool_run.h"
 #include "core/engine_object.h"
 #include "core/four_cc.h"
@@ -76,9 +78,19 @@ TEST_P(Demo, RendersItsFramesThroughZingaTool) {
     ASSERT_EQ(runTool("render " + quoted(file()) + " --out " + quoted(out.path / "frames") +
                       " --first 0 --last 2"),
               0);
+    // Each frame is the whole stage, and a greeting shows more than one colour.
     for (const char* name : {"frame_00000.png", "frame_00001.png", "frame_00002.png"}) {
-        EXPECT_TRUE(fs::is_regular_file(out.path / "frames" / name)) << name;
+        SCOPED_TRACE(name);
+        const auto frame = test_support::readIndexedPng(out.path / "frames" / name);
+        ASSERT_TRUE(frame) << "no 8-bit palette PNG";
+        EXPECT_EQ(frame->width, 640u);
+        EXPECT_EQ(frame->height, 480u);
+        ASSERT_EQ(frame->pixels.size(), 640u * 480u);
+        const auto first = frame->pixels.front();
+        EXPECT_TRUE(std::any_of(frame->pixels.begin(), frame->pixels.end(),
+                                [first](std::uint8_t p) { return p != first; }));
     }
+    EXPECT_FALSE(fs::exists(out.path / "frames" / "frame_00003.png")) << "only frames 0 to 2";
 }
 
 TEST_P(Demo, ExportsToAnAnimatedGifOfSomeSeconds) {

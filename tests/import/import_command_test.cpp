@@ -11,6 +11,8 @@
 
 #include <png.h>
 
+#include "../support/engine_printers.h"
+#include "../support/tool_run.h"
 #include "core/animation_file.h"
 #include "core/engine_document.h"
 #include "core/four_cc.h"
@@ -23,14 +25,7 @@ using namespace fixtures;
 
 class ImportCommand : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/zipict-tool-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
-
-    std::string path(const std::string& name) const { return m_folder + "/" + name; }
+    std::string path(const std::string& name) const { return m_folder.str(name); }
     std::string write(const std::string& name, const Bytes& bytes) {
         std::ofstream(path(name), std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -38,17 +33,14 @@ protected:
     }
     // Runs zinga-tool with the arguments; returns its exit code, stderr in `errors`.
     int run(const std::string& arguments, std::string* errors = nullptr) {
-        const std::string log = path("stderr.txt");
-        const int status =
-            std::system((std::string(ZINGA_TOOL) + " " + arguments + " 2>" + log).c_str());
+        const tool_test::ToolRun result = tool_test::runTool(m_folder, arguments);
         if (errors) {
-            std::ifstream in(log);
-            errors->assign(std::istreambuf_iterator<char>(in), {});
+            *errors = result.err;
         }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return result.status;
     }
 
-    std::string m_folder;
+    tool_test::TempFolder m_folder{"zipict-tool"};
 };
 
 struct PngImage {

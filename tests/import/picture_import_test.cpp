@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/temp_folder.h"
 #include "core/engine_document.h"
 #include "core/four_cc.h"
 #include "fixtures.h"
@@ -477,6 +478,21 @@ std::vector<PictureCase> pictureCases() {
     return cases;
 }
 
+// What any decode must leave: on success a whole picture of the size it reports, with
+// 4-byte aligned rows; on failure no pixels and a reason.
+void expectWholeOrNothing(const zipict::ImportStatus& status, const DecodedPicture& picture,
+                          const std::string& what) {
+    if (status.ok()) {
+        EXPECT_GT(picture.width, 0) << what;
+        EXPECT_GT(picture.height, 0) << what;
+        EXPECT_EQ(picture.stride, std::size_t((picture.width + 3) / 4 * 4)) << what;
+        EXPECT_EQ(picture.pixels.size(), picture.stride * picture.height) << what;
+    } else {
+        EXPECT_TRUE(picture.pixels.empty()) << what;
+        EXPECT_FALSE(status.detail.empty()) << what;
+    }
+}
+
 class PictureDecoding : public testing::TestWithParam<PictureCase> {};
 
 TEST_P(PictureDecoding, MatchesTheQuantizerOnTheSameRows) {
@@ -490,23 +506,23 @@ TEST_P(PictureDecoding, MatchesTheQuantizerOnTheSameRows) {
     EXPECT_EQ(picture.pixels, expectedPicture(c.width, c.height, c.bgrTopFirst, c.order));
 }
 
-// Every prefix of a good file, and the file with single bytes changed, decodes or
-// fails cleanly (the sanitizer builds check the "cleanly").
+// Every prefix of a good file, and the file with single bytes changed, decodes to a
+// whole picture or fails with a reason and no pixels (the sanitizer builds also check
+// that no byte outside the input is read).
 TEST_P(PictureDecoding, TruncatedAndCorruptVariantsFailCleanly) {
     const PictureCase& c = GetParam();
     for (std::size_t length = 0; length < c.file.size(); ++length) {
         Bytes cut(c.file.begin(), c.file.begin() + std::ptrdiff_t(length));
         DecodedPicture picture;
         const zipict::ImportStatus status = decode(c.format, cut, picture);
-        if (!status.ok()) {
-            EXPECT_TRUE(picture.pixels.empty());
-        }
+        expectWholeOrNothing(status, picture, "first " + std::to_string(length) + " bytes");
     }
     for (std::size_t at = 0; at < c.file.size(); at += 3) {
         Bytes bad = c.file;
         bad[at] ^= 0xA5;
         DecodedPicture picture;
-        (void)decode(c.format, bad, picture);
+        const zipict::ImportStatus status = decode(c.format, bad, picture);
+        expectWholeOrNothing(status, picture, "byte " + std::to_string(at) + " changed");
     }
 }
 
@@ -626,7 +642,8 @@ TEST(JpegDecoding, DamagedFilesAreRefused) {
         Bytes bad = good;
         bad[at] ^= 0x5A;
         DecodedPicture picture;
-        (void)decode(PictureFormat::Jpeg, bad, picture);
+        const zipict::ImportStatus status = decode(PictureFormat::Jpeg, bad, picture);
+        expectWholeOrNothing(status, picture, "byte " + std::to_string(at) + " changed");
     }
 }
 
@@ -796,16 +813,12 @@ INSTANTIATE_TEST_SUITE_P(Formats, RefusedPictures, testing::ValuesIn(refusedCase
 class LoadBitmapFiles : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/zipict-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
+        ASSERT_TRUE(m_scratch.valid());
+        m_folder = m_scratch.path.string();
         m_document = EfxCreate();
         ASSERT_NE(m_document, nullptr);
     }
-    void TearDown() override {
-        EfxDestroy(m_document);
-        std::filesystem::remove_all(m_folder);
-    }
+    void TearDown() override { EfxDestroy(m_document); }
     std::string write(const std::string& name, const Bytes& bytes) {
         const std::string path = m_folder + "/" + name;
         std::ofstream(path, std::ios::binary)
@@ -813,6 +826,7 @@ protected:
         return path;
     }
 
+    test_support::TempFolder m_scratch{"zipict-test"};
     std::string m_folder;
     EngineDocument* m_document = nullptr;
 };

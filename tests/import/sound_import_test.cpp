@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/temp_folder.h"
 #include "core/engine_document.h"
 #include "core/four_cc.h"
 #include "fixtures.h"
@@ -144,12 +145,25 @@ TEST_P(WaveFiles, AreReadOrRefused) {
         EXPECT_EQ(sound.samplesPerSecond, c.rate);
         EXPECT_EQ(sound.samples, c.data);
     }
-    // Every prefix reads or fails without harm.
+    // A prefix of a refused file is refused too; a prefix of a good one is refused or,
+    // when only what follows the samples was cut, reads as the whole file does: never
+    // a sound with part of its samples.
     for (std::size_t length = 0; length < c.file.size(); length += 1 + length / 16) {
+        SCOPED_TRACE("first " + std::to_string(length) + " bytes");
         Bytes cut(c.file.begin(), c.file.begin() + std::ptrdiff_t(length));
         MemorySource part(cut);
-        zipict::WaveSound ignored;
-        (void)zipict::readWave(part, ignored);
+        zipict::WaveSound prefix;
+        const zipict::ImportStatus read = zipict::readWave(part, prefix);
+        if (c.error != ImportError::None) {
+            EXPECT_FALSE(read.ok());
+        } else if (read.ok()) {
+            EXPECT_EQ(prefix.channels, c.channels);
+            EXPECT_EQ(prefix.bitsPerSample, c.bits);
+            EXPECT_EQ(prefix.samplesPerSecond, c.rate);
+            EXPECT_EQ(prefix.samples, c.data);
+        } else {
+            EXPECT_FALSE(read.detail.empty());
+        }
     }
 }
 
@@ -159,16 +173,12 @@ INSTANTIATE_TEST_SUITE_P(Riff, WaveFiles, testing::ValuesIn(waveCases()),
 class SoundAndMusicFiles : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/zipict-sound-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
+        ASSERT_TRUE(m_scratch.valid());
+        m_folder = m_scratch.path.string();
         m_document = EfxCreate();
         ASSERT_NE(m_document, nullptr);
     }
-    void TearDown() override {
-        EfxDestroy(m_document);
-        std::filesystem::remove_all(m_folder);
-    }
+    void TearDown() override { EfxDestroy(m_document); }
     std::string write(const std::string& name, const Bytes& bytes) {
         const std::string path = m_folder + "/" + name;
         std::ofstream(path, std::ios::binary)
@@ -176,6 +186,7 @@ protected:
         return path;
     }
 
+    test_support::TempFolder m_scratch{"zipict-sound"};
     std::string m_folder;
     EngineDocument* m_document = nullptr;
 };

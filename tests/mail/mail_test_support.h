@@ -22,31 +22,28 @@
 
 #include <stdlib.h>
 
+#include "../support/scoped_env.h"
+#include "../support/temp_folder.h"
+#include "../support/wait_until.h"
+
 namespace mail_test {
 
 namespace fs = std::filesystem;
 
+// The mail tests' scratch folder (see tests/support/temp_folder.h).
 class TempFolder {
 public:
     TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "zinga-mail-XXXXXX").string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        if (!::mkdtemp(name.data()))
+        if (!m_folder.valid())
             throw std::runtime_error("mkdtemp failed");
-        m_path = name.data();
     }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    const fs::path& path() const { return m_path; }
+    const fs::path& path() const { return m_folder.path; }
     std::string str(const std::string& child = {}) const {
-        return child.empty() ? m_path.string() : (m_path / child).string();
+        return child.empty() ? m_folder.path.string() : m_folder.str(child);
     }
 
 private:
-    fs::path m_path;
+    test_support::TempFolder m_folder{"zinga-mail"};
 };
 
 inline std::string readFile(const fs::path& path) {
@@ -64,9 +61,6 @@ inline void writeFile(const fs::path& path, const std::string& bytes) {
 class MailEnvironment : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("ZINGA_REGISTRY", temp.str("registry.reg").c_str(), 1);
-        setenv("XDG_DATA_HOME", temp.str("data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", temp.str("config").c_str(), 1);
         fs::create_directories(temp.path() / "db");
         fs::create_directories(temp.path() / "eudora");
         setString(platform::kRecipientDatabaseKey, "Recip", temp.str("db") + "/");
@@ -87,11 +81,22 @@ protected:
         setString(platform::kEmailSystemKey, "NNDBPath", temp.str("eudora") + "/");
         setString(platform::kEmailSystemKey, "NNDBName", "nndbase.txt");
     }
+    // Sets an environment variable until the test ends.
+    void setEnv(const std::string& name, const std::string& value) {
+        m_environment.emplace_back(name, value);
+    }
     std::string databasePath() const { return temp.str("db") + "/recip.dat"; }
     std::string nicknamePath() const { return temp.str("eudora") + "/nndbase.txt"; }
 
     TempFolder temp;
+    // Restored when the test ends, so no test sees another's folders.
+    test_support::ScopedEnv registryFile{"ZINGA_REGISTRY", temp.str("registry.reg")};
+    test_support::ScopedEnv dataHome{"XDG_DATA_HOME", temp.str("data")};
+    test_support::ScopedEnv configHome{"XDG_CONFIG_HOME", temp.str("config")};
     platform::Registry registry;
+
+private:
+    std::vector<test_support::ScopedEnv> m_environment;
 };
 
 template <typename T = QWidget> T* child(QWidget& parent, const char* name) {
@@ -105,9 +110,10 @@ inline void click(QWidget& dialog, const char* name) {
         button->click();
 }
 
-// Waits (bounded) until `count` files exist in `folder`.
+// Waits until `count` argument files (*.args) exist in `folder`; false only when they
+// have not come after a bound far beyond any program start.
 inline bool waitForFiles(const fs::path& folder, std::size_t count) {
-    for (int i = 0; i < 500; ++i) {
+    return test_support::waitUntil([&] {
         std::size_t n = 0;
         std::error_code error;
         for (auto it = fs::directory_iterator(folder, error);
@@ -115,11 +121,8 @@ inline bool waitForFiles(const fs::path& folder, std::size_t count) {
             if (it->path().extension() == ".args")
                 ++n;
         }
-        if (n >= count)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+        return n >= count;
+    });
 }
 
 // A stand-in program that records its arguments, one per line, in

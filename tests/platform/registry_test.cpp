@@ -10,6 +10,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "../support/file_size_limit.h"
+#include "../support/scoped_env.h"
+#include "../support/temp_folder.h"
+
 namespace fs = std::filesystem;
 using platform::Registry;
 using platform::RegistryFile;
@@ -31,23 +35,16 @@ std::string readFile(const fs::path& path) {
 
 class RegistryTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zinga-reg-XXXXXX").string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        ASSERT_NE(::mkdtemp(name.data()), nullptr);
-        folder = name.data();
-        file = folder / "registry.reg";
-        setenv("ZINGA_REGISTRY", file.c_str(), 1);
-    }
-    void TearDown() override { fs::remove_all(folder); }
+    void SetUp() override { ASSERT_TRUE(scratch.valid()); }
     void write(const std::string& text) {
         std::ofstream out(file, std::ios::binary);
         out << text;
     }
 
-    fs::path folder;
-    fs::path file;
+    test_support::TempFolder scratch{"zinga-reg"};
+    fs::path folder = scratch.path;
+    fs::path file = folder / "registry.reg";
+    test_support::ScopedEnv registryPath{"ZINGA_REGISTRY", file.string()};
     Registry registry;
 };
 
@@ -149,10 +146,9 @@ TEST(RegistryFileParse, WritesWhatItReads) {
 
 TEST_F(RegistryTest, DefaultPathFollowsTheEnvironment) {
     EXPECT_EQ(Registry::defaultPath(), file);
-    unsetenv("ZINGA_REGISTRY");
-    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    const auto noRegistry = test_support::ScopedEnv::unset("ZINGA_REGISTRY");
+    const test_support::ScopedEnv configHome("XDG_CONFIG_HOME", (folder / "config").string());
     EXPECT_EQ(Registry::defaultPath(), folder / "config" / "zinga" / "registry.reg");
-    setenv("ZINGA_REGISTRY", file.c_str(), 1);
 }
 
 TEST_F(RegistryTest, ValuesAreWrittenAndReadBackByType) {
@@ -207,8 +203,19 @@ TEST_F(RegistryTest, UnparsableFileIsReportedAndKept) {
 TEST_F(RegistryTest, FailedWriteLeavesTheOldFile) {
     EXPECT_EQ(registry.writeString(kEmail, "Path", "keep"), RegistryStatus::Ok);
     const std::string before = readFile(file);
-    // The registry names a folder that cannot hold a new file: a file in place of
-    // its folder.
+    {
+        // The new file cannot be written out: no file may grow past 1 KiB, and the
+        // new value alone is longer.
+        const test_support::FileSizeLimit limit(1024);
+        EXPECT_EQ(registry.writeString(kEmail, "Path", std::string(4096, 'x')),
+                  RegistryStatus::IoError);
+    }
+    EXPECT_EQ(readFile(file), before);
+    EXPECT_EQ(registry.readString(kEmail, "Path"), "keep");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1)
+        << "no half-written file is left beside it";
+
+    // A registry whose folder is a file cannot be written either.
     Registry blocked(folder / "registry.reg" / "inner.reg");
     EXPECT_EQ(blocked.writeString(kEmail, "Path", "x"), RegistryStatus::IoError);
     EXPECT_EQ(readFile(file), before);
@@ -221,7 +228,7 @@ TEST_F(RegistryTest, WritesCreateTheFolder) {
 }
 
 TEST_F(RegistryTest, InstallDefaultsFillOnlyMissingValues) {
-    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+    const test_support::ScopedEnv dataHome("XDG_DATA_HOME", (folder / "data").string());
     EXPECT_EQ(registry.writeDword(kEmail, "EmailType", 2), RegistryStatus::Ok);
     EXPECT_EQ(platform::writeInstallDefaults(registry), RegistryStatus::Ok);
     EXPECT_EQ(registry.readDword(kEmail, "EmailType"), 2u);

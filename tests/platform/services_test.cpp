@@ -20,6 +20,10 @@
 #include <iterator>
 #include <thread>
 
+#include "../support/scoped_env.h"
+#include "../support/temp_folder.h"
+#include "../support/wait_until.h"
+
 namespace fs = std::filesystem;
 
 TEST(MessageBoxService, RecorderAnswersFromItsScriptThenByDefault) {
@@ -141,11 +145,9 @@ TEST(CommandLine, IsSplitLikeAShellWould) {
 }
 
 TEST(Process, StartsAnArgumentListWithoutAShell) {
-    std::string pattern = (fs::temp_directory_path() / "zinga-proc-XXXXXX").string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    ASSERT_NE(::mkdtemp(name.data()), nullptr);
-    const fs::path folder = name.data();
+    const test_support::TempFolder scratch("zinga-proc");
+    ASSERT_TRUE(scratch.valid());
+    const fs::path& folder = scratch.path;
     const fs::path out = folder / "out.txt";
     const fs::path script = folder / "record";
     {
@@ -158,9 +160,7 @@ TEST(Process, StartsAnArgumentListWithoutAShell) {
     auto pid =
         platform::startProcess(script.string(), {"one two", "$(touch pwned)", "'q'"}, &error);
     ASSERT_TRUE(pid) << error;
-    for (int i = 0; i < 500 && !fs::exists(out); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    EXPECT_TRUE(test_support::waitUntil([&] { return fs::exists(out); }));
     std::ifstream in(out);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "one two\n$(touch pwned)\n'q'\n");
@@ -170,7 +170,6 @@ TEST(Process, StartsAnArgumentListWithoutAShell) {
     EXPECT_NE(error.find("cannot start"), std::string::npos);
     EXPECT_FALSE(platform::startCommandLine("'unbalanced", &error));
     EXPECT_FALSE(platform::startCommandLine("   ", &error));
-    fs::remove_all(folder);
 }
 
 TEST(Paths, PartsAcceptBothSeparators) {
@@ -184,12 +183,9 @@ TEST(Paths, PartsAcceptBothSeparators) {
 }
 
 TEST(Paths, UserDataFolderIsCreated) {
-    std::string pattern = (fs::temp_directory_path() / "zinga-data-XXXXXX").string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    ASSERT_NE(::mkdtemp(name.data()), nullptr);
-    setenv("XDG_DATA_HOME", name.data(), 1);
-    EXPECT_EQ(platform::userDataDir(), fs::path(name.data()) / "zinga");
-    EXPECT_TRUE(fs::is_directory(fs::path(name.data()) / "zinga"));
-    fs::remove_all(name.data());
+    const test_support::TempFolder scratch("zinga-data");
+    ASSERT_TRUE(scratch.valid());
+    const test_support::ScopedEnv dataHome("XDG_DATA_HOME", scratch.path.string());
+    EXPECT_EQ(platform::userDataDir(), scratch.path / "zinga");
+    EXPECT_TRUE(fs::is_directory(scratch.path / "zinga"));
 }

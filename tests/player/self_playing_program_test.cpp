@@ -14,6 +14,7 @@
 #include <iterator>
 #include <thread>
 
+#include "../support/temp_folder.h"
 #include "demo_animation.h"
 #include "run_program.h"
 
@@ -26,15 +27,12 @@ namespace {
 class SelfPlayingProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = player_test::temporaryPath("selfplay-XXXXXX");
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        work = pattern;
+        ASSERT_TRUE(scratch.valid());
         fs::create_directory(work / "tmp");
         animation = (work / "card.zga").string();
         program = (work / "card.exe").string();
         ASSERT_TRUE(player_test::saveDemoAnimation(animation, 20));
     }
-    void TearDown() override { fs::remove_all(work); }
 
     player_test::RunResult build() {
         return player_test::runProgram(ZINGA_TOOL, {"selfplay", animation, program},
@@ -57,7 +55,8 @@ protected:
         file.put(char(c ^ 0x5A));
     }
 
-    fs::path work;
+    test_support::TempFolder scratch{"selfplay"};
+    fs::path work = scratch.path;
     std::string animation;
     std::string program;
 };

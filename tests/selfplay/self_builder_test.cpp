@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "../support/temp_folder.h"
 #include "self_bundle_format.h"
 #include "zi_self32.h"
 
@@ -20,15 +21,12 @@ namespace {
 class SelfBuilderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zinga-selfbuild-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        ASSERT_TRUE(scratch.valid());
         write("runner", "RUNNER");
         write("player", "PLAYER!");
         write("card.zga", "ANIMATION");
         write("support.dat", "");
     }
-    void TearDown() override { fs::remove_all(folder); }
 
     std::string path(const char* name) const { return (folder / name).string(); }
     void write(const char* name, const std::string& text) {
@@ -42,7 +40,8 @@ protected:
         return std::size_t(std::distance(fs::directory_iterator(folder), {}));
     }
 
-    fs::path folder;
+    test_support::TempFolder scratch{"zinga-selfbuild"};
+    fs::path folder = scratch.path;
 };
 
 TEST_F(SelfBuilderTest, BuildsRunnerFilesDirectoryAndFooter) {

@@ -19,6 +19,7 @@
 
 #include <png.h>
 
+#include "../support/png_read.h"
 #include "../support/tool_run.h"
 #include "core/animation_file.h"
 #include "core/engine_document.h"
@@ -30,33 +31,12 @@ namespace fs = std::filesystem;
 using namespace engine;
 using namespace engine::testing;
 
+using tool_test::readText;
+using tool_test::runTool;
 using tool_test::TempFolder;
+using tool_test::ToolRun;
 
 namespace {
-
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-ToolRun runTool(const TempFolder& folder, const std::string& arguments) {
-    const fs::path out = folder.path / "stdout.txt";
-    const fs::path err = folder.path / "stderr.txt";
-    const std::string command =
-        std::string(ZINGA_TOOL) + " " + arguments + " >" + out.string() + " 2>" + err.string();
-    const int status = std::system(command.c_str());
-    ToolRun run;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = readText(out);
-    run.err = readText(err);
-    return run;
-}
 
 // ---- a small JSON reader, enough to check the summary's structure -------------------------
 
@@ -349,42 +329,8 @@ Bytes sampleFlic(Bytes& chunks) {
     return file;
 }
 
-struct IndexedPng {
-    std::uint32_t width = 0, height = 0;
-    std::vector<std::uint8_t> pixels; // top row first
-    std::vector<png_color> palette;
-};
-
-std::optional<IndexedPng> readIndexedPng(const fs::path& path) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return std::nullopt;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    std::optional<IndexedPng> result;
-    if (setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, file);
-        png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-        IndexedPng image;
-        image.width = png_get_image_width(png, info);
-        image.height = png_get_image_height(png, info);
-        if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE &&
-            png_get_bit_depth(png, info) == 8) {
-            png_colorp colours = nullptr;
-            int count = 0;
-            png_get_PLTE(png, info, &colours, &count);
-            image.palette.assign(colours, colours + count);
-            png_bytepp rows = png_get_rows(png, info);
-            for (std::uint32_t y = 0; y < image.height; ++y) {
-                image.pixels.insert(image.pixels.end(), rows[y], rows[y] + image.width);
-            }
-            result = std::move(image);
-        }
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    return result;
-}
+using test_support::IndexedPng;
+using test_support::readIndexedPng;
 
 // ---- info -----------------------------------------------------------------------------
 

@@ -18,7 +18,7 @@ class MapiBackend : public mail_test::MailEnvironment {
 protected:
     void SetUp() override {
         MailEnvironment::SetUp();
-        setenv("ZMAPI_HOME", temp.str("profile").c_str(), 1);
+        setEnv("ZMAPI_HOME", temp.str("profile"));
         fs::create_directories(temp.path() / "profile");
         writeFile(temp.path() / "profile" / "contacts.txt",
                   "Ann\tann@example.com\nBob\tbob@example.com\nCarol\tcarol@example.com\n");

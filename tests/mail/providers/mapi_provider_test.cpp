@@ -139,7 +139,6 @@ TEST(MapiProfile, AccountAndContactsFiles) {
 class MapiProviderSend : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("ZMAPI_HOME", temp.str("profile").c_str(), 1);
         fs::create_directories(temp.path() / "profile");
         attachmentPath = temp.str("tempmail.zga");
         writeFile(attachmentPath, sampleAttachment());
@@ -174,6 +173,7 @@ protected:
     }
 
     TempFolder temp;
+    test_support::ScopedEnv profileHome{"ZMAPI_HOME", temp.str("profile")};
     std::string attachmentPath;
     std::string name = "Bob Smith";
     std::string address = "SMTP:bob@example.com";

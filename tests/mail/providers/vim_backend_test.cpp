@@ -33,7 +33,7 @@ protected:
         zvim::PostOffice po(office);
         ASSERT_EQ(po.addUser("Ann Lee", "secret", "Sales"), 0);
         ASSERT_EQ(po.addUser("Bob", "", "Support"), 0);
-        setenv("ZVIM_CONFIG", temp.str("ccmail.conf").c_str(), 1);
+        setEnv("ZVIM_CONFIG", temp.str("ccmail.conf"));
         configure("Ann Lee");
         setType(4);
         setString(mail::kCcMailProfileKey, "ProgramPath", ZVIM_LIBRARY_FOLDER);

@@ -184,7 +184,7 @@ TEST_F(VimProvider, LogonChecksUserAndPassword) {
 }
 
 TEST_F(VimProvider, DefaultsAndRequirementsComeFromTheSettingsFile) {
-    setenv("ZVIM_CONFIG", temp.str("ccmail.conf").c_str(), 1);
+    const test_support::ScopedEnv config("ZVIM_CONFIG", temp.str("ccmail.conf"));
     struct Case {
         std::string settings;
         std::uint16_t path, name, password;
@@ -211,7 +211,6 @@ TEST_F(VimProvider, DefaultsAndRequirementsComeFromTheSettingsFile) {
     EXPECT_EQ(std::string(path), office.string());
     EXPECT_EQ(std::string(name), "Bob");
     EXPECT_EQ(VIMGetDefaultSessionInfo(sizeof tiny, tiny, sizeof name, name), VIMSTS_BUF_TOO_SMALL);
-    unsetenv("ZVIM_CONFIG");
 }
 
 TEST_F(VimProvider, BooksAndEntriesAreEnumeratedTenAtATime) {
