@@ -14,7 +14,10 @@
 # Programs in bin/ find the libraries through the run path $ORIGIN/../lib/zinga,
 # libraries and programs in lib/zinga through $ORIGIN. platform::dataDir() finds
 # share/zinga from the program's own folder; the build tree mirrors that layout in
-# <build>/share/zinga (ZINGA_BUILD_DATA_DIR), so the same lookup works there.
+# <build>/share/zinga (ZINGA_BUILD_DATA_DIR), so the same lookup works there. A
+# module with data of its own (the editor's help pages) installs it into
+# ${ZINGA_INSTALL_DATA_DIR}/<folder> and writes or links it into
+# ${ZINGA_BUILD_DATA_DIR}/<folder>.
 include(GNUInstallDirs)
 
 set(ZINGA_INSTALL_BIN_DIR bin)
