@@ -97,6 +97,40 @@ for name in birthday seasons-greetings thank-you; do
   fi
 done
 
+# The thumbnailer as a desktop runs it: in a bubblewrap sandbox without network or
+# any writable folder but the one the thumbnail goes to (mounted as /tmp), with the
+# file to thumbnail bound read-only beside it, the system read-only, the way the
+# desktop's thumbnail factory sets it up.
+if have bwrap bubblewrap; then
+  sandbox=(bwrap --ro-bind /usr /usr --ro-bind-try /etc/ld.so.cache /etc/ld.so.cache
+    --ro-bind-try /etc/fonts /etc/fonts --ro-bind-try /var/cache/fontconfig /var/cache/fontconfig
+    --symlink usr/lib /lib --symlink usr/lib64 /lib64 --symlink usr/bin /bin
+    --proc /proc --dev /dev --chdir / --setenv GIO_USE_VFS local
+    --unshare-all --die-with-parent)
+  if "${sandbox[@]}" /usr/bin/true 2>/dev/null; then
+    mkdir -p "$scratch/sandbox-out"
+    exec_line=$(sed -n 's/^Exec=//p' "$prefix/share/thumbnailers/zinga.thumbnailer")
+    input=/tmp/file-to-thumbnail.zga
+    output=/tmp/thumbnail.png
+    command_line=${exec_line//%i/$input}
+    command_line=${command_line//%o/$output}
+    command_line=${command_line//%s/256}
+    read -r -a words <<<"$command_line"
+    # (The installation appears at yet another place inside.)
+    words[0]=/opt/zinga/bin/${words[0]}
+    if "${sandbox[@]}" --ro-bind "$prefix" /opt/zinga --bind "$scratch/sandbox-out" /tmp \
+      --ro-bind "$example" "$input" "${words[@]}"; then
+      # (The input's mount point is left behind by bwrap, empty.)
+      [[ $(ls "$scratch/sandbox-out" | tr '\n' ' ') == "file-to-thumbnail.zga thumbnail.png " ]] ||
+        fail "the sandboxed thumbnailer left: $(ls "$scratch/sandbox-out" | tr '\n' ' ')"
+    else
+      fail "the thumbnailer in the sandbox"
+    fi
+  else
+    echo "skipped: bwrap cannot make a sandbox here"
+  fi
+fi
+
 # The self-playing program is built from the installed program folder (lib/zinga).
 if env -u ZINGA_PROGRAM_DIR "$prefix/bin/zinga-tool" selfplay "$example" "$out/birthday.run" \
   >/dev/null; then
