@@ -81,6 +81,13 @@ example=$prefix/share/zinga/examples/birthday.zga
 grep -q '^  thumbnail FILE OUT.png --size N' "$out/help.txt" ||
   fail "zinga-tool --help does not list thumbnail"
 
+# The manual page names every command the program has.
+for command in $(sed -n 's/^  \([a-z][a-z-]*\) .*/\1/p; s/^  \([a-z][a-z-]*\)$/\1/p' "$out/help.txt"); do
+  [[ $command == help ]] && continue
+  gzip -dc "$prefix/share/man/man1/zinga-tool.1.gz" | grep -q "^\.BI\? \"\?$command " ||
+    fail "zinga-tool.1 does not describe the command $command"
+done
+
 if "$prefix/bin/zinga-tool" export "$example" "$out/birthday.gif" >/dev/null; then
   [[ $(head -c 6 "$out/birthday.gif") == GIF89a ]] || fail "export wrote no GIF"
 else
