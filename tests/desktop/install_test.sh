@@ -114,6 +114,10 @@ if have bwrap bubblewrap; then
     --symlink usr/lib /lib --symlink usr/lib64 /lib64 --symlink usr/bin /bin
     --proc /proc --dev /dev --chdir / --setenv GIO_USE_VFS local
     --unshare-all --die-with-parent)
+  # (In a sanitizer build the leak checker cannot stop the world inside the sandbox.)
+  if [[ -n ${ASAN_OPTIONS:-} ]]; then
+    sandbox+=(--setenv ASAN_OPTIONS "$ASAN_OPTIONS:detect_leaks=0")
+  fi
   if "${sandbox[@]}" /usr/bin/true 2>/dev/null; then
     mkdir -p "$scratch/sandbox-out"
     exec_line=$(sed -n 's/^Exec=//p' "$prefix/share/thumbnailers/zinga.thumbnailer")
