@@ -6,6 +6,7 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -71,27 +72,9 @@ int usage(const char* detail) {
     return 2;
 }
 
-int runThumbnail(std::span<const std::string_view> args) {
-    std::vector<std::string> files;
-    int size = -1;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        if ((arg == "--size" || arg == "-s") && i + 1 < args.size()) {
-            if (!parseCount(args[++i], size) || size < 1 ||
-                std::size_t(size) > base::kMaxPictureSide) {
-                return usage("--size takes a number of pixels (1 or more)");
-            }
-        } else if (!arg.starts_with("-") && files.size() < 2) {
-            files.emplace_back(arg);
-        } else {
-            return usage(("unexpected argument '" + std::string(arg) + "'").c_str());
-        }
-    }
-    if (files.size() != 2 || size < 0) {
-        return usage("FILE, OUT.png and --size N are needed");
-    }
-
-    auto document = loadForPlayback(files[0], "thumbnail");
+// Plays `file` up to its first picture and writes it reduced into `out`.
+int writeThumbnail(const std::string& file, const std::string& out, int size) {
+    auto document = loadForPlayback(file, "thumbnail");
     if (!document) {
         return 1;
     }
@@ -113,15 +96,43 @@ int runThumbnail(std::span<const std::string_view> args) {
     });
     if (thumbnail.width < 1 || thumbnail.height < 1) {
         std::fprintf(stderr, "zinga-tool thumbnail: %s: the animation shows no picture\n",
-                     files[0].c_str());
+                     file.c_str());
         return 1;
     }
     std::string error;
-    if (!writeRgbPng(files[1], thumbnail, error)) {
+    if (!writeRgbPng(out, thumbnail, error)) {
         std::fprintf(stderr, "zinga-tool thumbnail: %s\n", error.c_str());
         return 1;
     }
     return 0;
+}
+
+int runThumbnail(std::span<const std::string_view> args) {
+    std::vector<std::string> files;
+    int size = -1;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (arg == "--size" && i + 1 < args.size()) {
+            if (!parseCount(args[++i], size) || size < 1 ||
+                std::size_t(size) > base::kMaxPictureSide) {
+                return usage("--size takes a number of pixels (1 or more)");
+            }
+        } else if (!arg.starts_with("-") && files.size() < 2) {
+            files.emplace_back(arg);
+        } else {
+            return usage(("unexpected argument '" + std::string(arg) + "'").c_str());
+        }
+    }
+    if (files.size() != 2 || size < 0) {
+        return usage("FILE, OUT.png and --size N are needed");
+    }
+    try {
+        return writeThumbnail(files[0], files[1], size);
+    } catch (const std::bad_alloc&) {
+        // A stage too large for this machine's memory: no thumbnail, and no crash.
+        std::fprintf(stderr, "zinga-tool thumbnail: %s: not enough memory\n", files[0].c_str());
+        return 1;
+    }
 }
 
 const CommandRegistration registration({
