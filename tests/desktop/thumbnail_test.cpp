@@ -184,6 +184,27 @@ TEST(Thumbnail, UnevenSizesKeepProportionsAndStayWithinTheColoursCovered) {
     }
 }
 
+TEST(Thumbnail, ALargeStageIsReducedToo) {
+    // A new document's first two chunks (the header text, then the stage header)
+    // with an 8192 x 4096 stage and nothing on it: the first picture is one colour.
+    const unsigned char plain[] = {
+        0x45, 0x46, 0x58, 0x1A, 0x09, 0x00, 0x00, 0x00, 0x00,                   // header
+        0x53, 0x54, 0x41, 0x47, 0x1B, 0x00, 0x00, 0x00, 0x01, 0x00, 0x03, 0x40, // "STAG"
+        0x00, 0x20, 0x00, 0x10,                                                 // 8192 x 4096
+        0x01, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00};
+    ScratchFolder scratch;
+    const fs::path file = scratch.path / "large.zga";
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(plain), sizeof plain);
+    const fs::path out = scratch.path / "t.png";
+    ASSERT_EQ(runTool("thumbnail " + file.string() + " " + out.string() + " --size 256"), 0);
+    const Rgb thumb = readPng(out);
+    EXPECT_EQ(thumb.width, 256u);
+    EXPECT_EQ(thumb.height, 128u);
+    ASSERT_FALSE(thumb.pixels.empty());
+    for (std::size_t i = 3; i < thumb.pixels.size(); ++i)
+        ASSERT_EQ(thumb.pixels[i], thumb.pixels[i % 3]) << "byte " << i;
+}
+
 TEST(Thumbnail, WritesOnlyTheOutputFile) {
     ScratchFolder scratch;
     const fs::path outFolder = scratch.path / "out";
