@@ -56,7 +56,8 @@ set(ZINGA_LAYERS
   player
   tools
   gallery
-  editor)
+  editor
+  desktop)
 set(ZINGA_LAYER_engine "")
 set(ZINGA_LAYER_engine/media Zinga32 zinga_engine_cxx)
 set(ZINGA_LAYER_engine/qt Zinga32 zinga_engine_cxx zinga_media)
@@ -73,6 +74,8 @@ set(ZINGA_LAYER_player Zinga32 zinga_engine_cxx zinga_media)
 set(ZINGA_LAYER_tools Zinga32 zinga_engine_cxx ZiEdit32 ZiPict32 zinga_import_cxx ZiSelf32
                       zinga_video_export)
 set(ZINGA_LAYER_gallery Zinga32 zinga_engine_cxx ZiEdit32 ZiPict32)
+# Installs and packages the others; links nothing.
+set(ZINGA_LAYER_desktop "")
 # The editor sees the engine only through zinga32.h and the Qt window's header.
 set(ZINGA_LAYER_editor Zinga32 ZingaQt ZiEdit32 ZiPict32 mail ZiSelf32 zinga_platform
                        zinga_platform_core zinga_engine_messages zinga_video_export)

@@ -41,6 +41,28 @@ std::filesystem::path programDir() {
     return exe.parent_path();
 }
 
+std::filesystem::path findDataDir(const std::filesystem::path& programFolder) {
+    std::error_code error;
+    if (const char* configured = std::getenv("ZINGA_DATA_DIR"); configured && *configured == '/') {
+        const std::filesystem::path folder(configured);
+        if (std::filesystem::is_directory(folder, error))
+            return folder;
+    }
+    if (programFolder.empty())
+        return {};
+    for (const std::filesystem::path& candidate :
+         {programFolder / ".." / "share" / "zinga",
+          programFolder / ".." / ".." / "share" / "zinga"}) {
+        if (std::filesystem::is_directory(candidate, error))
+            return candidate.lexically_normal();
+    }
+    return {};
+}
+
+std::filesystem::path dataDir() {
+    return findDataDir(programDir());
+}
+
 std::filesystem::path tempDir() {
     const char* value = std::getenv("TMPDIR");
     return (value && *value) ? std::filesystem::path(value) : std::filesystem::path("/tmp");
