@@ -46,6 +46,9 @@ MergeResult mergeItems(EngineDocument* target, EngineDocument* source);
 // the engine refuses any step.
 DocumentHandle copyItemToFreshDocument(EngineDocument* document, const ObjectEntry& entry);
 
+// True when every non-empty range of the entry lies inside its table.
+bool entryInTables(EngineDocument* document, const ObjectEntry& entry);
+
 // Deletes an item's records, highest index first: actions actionEnd ... actionStart,
 // objects objectEnd ... objectStart, scripts scriptEnd ... scriptStart. Returns false
 // (and deletes nothing) when a range lies outside its table.

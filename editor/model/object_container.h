@@ -54,6 +54,8 @@ struct ItemNode {
     std::vector<std::string> effects;
     // The period's last node, which is never removed.
     bool background = false;
+    // The node's picture in the tree.
+    NodeImage image = NodeImage::Character;
 };
 
 // One period: a consecutive frame range, start ... start + length - 1.
