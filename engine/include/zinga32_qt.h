@@ -18,6 +18,7 @@
 
 #include "zinga32.h"
 
+class QEvent;
 class QObject;
 class QPainter;
 class QWidget;
@@ -37,5 +38,12 @@ EFX_API void EfxSetPlaybackEventFilter(EngineDocument* document, QObject* filter
 
 /* Forgets both hooks of the document (and removes the filter from an open window). */
 EFX_API void EfxClearPlaybackHooks(EngineDocument* document);
+
+/* The engine's messages to the playback window's owner (0x400 end of playback or a
+ * right click, 0x401 and 0x402 link clicks, 0x403 pointer moves) arrive as posted
+ * events of one type. For such an event: true, and the message number and its two
+ * parameters; false for any other event. */
+EFX_API bool EfxReadEngineMessage(const QEvent* event, uint32_t* message, uintptr_t* wParam,
+                                  intptr_t* lParam);
 
 #endif /* ZINGA32_QT_H */

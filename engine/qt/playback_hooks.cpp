@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "engine_message_event.h"
 #include "playback_window.h"
 
 namespace engine::qt {
@@ -71,4 +72,22 @@ void EfxClearPlaybackHooks(EngineDocument* document) {
     }
     EfxSetPlaybackEventFilter(document, nullptr);
     hookTable().erase(document);
+}
+
+bool EfxReadEngineMessage(const QEvent* event, uint32_t* message, uintptr_t* wParam,
+                          intptr_t* lParam) {
+    if (!event || event->type() != engine::qt::EngineMessageEvent::eventType()) {
+        return false;
+    }
+    const auto* engineMessage = static_cast<const engine::qt::EngineMessageEvent*>(event);
+    if (message) {
+        *message = engineMessage->message();
+    }
+    if (wParam) {
+        *wParam = engineMessage->wParam();
+    }
+    if (lParam) {
+        *lParam = engineMessage->lParam();
+    }
+    return true;
 }
