@@ -241,6 +241,8 @@ LoadResult EditorDocument::load(const std::string& path) {
     m_container.addBgColorToObjectContainer(0);
     m_container.rebuildPeriod(order->backToFront, 0);
     m_container.increaseNextLayer(0, order->nextLayer - ObjectContainer::kNewPeriodLayer);
+    // The period covers what the file shows, so that a new period starts after it.
+    m_container.setPeriodLength(0, m_container.getMaxFrame(0));
     m_container.setCurrentTime(0);
     m_playing = false;
     m_host.reopenStage(0);

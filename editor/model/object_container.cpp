@@ -205,6 +205,13 @@ std::int32_t ObjectContainer::getNextLayer(std::int32_t period) const {
     return p ? p->nextLayer : kNewPeriodLayer;
 }
 
+void ObjectContainer::setPeriodLength(std::int32_t period, std::int32_t length) {
+    if (period >= 0 && period < periodCount()) {
+        m_periods[static_cast<std::size_t>(period)].length = std::clamp(length, 1, kMaxFrame);
+        touch();
+    }
+}
+
 void ObjectContainer::increaseNextLayer(std::int32_t period, std::int32_t amount) {
     if (period >= 0 && period < periodCount()) {
         m_periods[static_cast<std::size_t>(period)].nextLayer += amount;
@@ -717,17 +724,20 @@ void ObjectContainer::rebuildPeriod(const std::vector<ObjectEntry>& backToFront,
         return;
     }
     for (const ObjectEntry& entry : backToFront) {
-        if (entry.efxType == ObjectKind::Sound) {
+        // The first sound, music and background picture take their places; a second
+        // one of a kind becomes an ordinary node, so that its records stay in the tree.
+        if (entry.efxType == ObjectKind::Sound && !hasSound()) {
             m_sound = entry;
             continue;
         }
-        if (entry.efxType == ObjectKind::Music) {
+        if (entry.efxType == ObjectKind::Music && !hasMusic()) {
             m_music = entry;
             continue;
         }
         const std::string label = objectLabel(m_document, entry.objectEnd);
         auto& nodes = m_periods[static_cast<std::size_t>(period)].nodes;
-        if (entry.efxType == ObjectKind::Background && !nodes.empty() && nodes.back().background) {
+        if (entry.efxType == ObjectKind::Background && !nodes.empty() && nodes.back().background &&
+            !nodes.back().entry.hasRecords()) {
             nodes.back().entry = entry;
             continue;
         }

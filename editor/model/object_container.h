@@ -139,6 +139,8 @@ public:
     // getNextLayer / increaseNextLayer (amount may be negative).
     std::int32_t getNextLayer(std::int32_t period) const;
     void increaseNextLayer(std::int32_t period, std::int32_t amount);
+    // Sets a period's length in frames (1 ... 65535) without retiming its items.
+    void setPeriodLength(std::int32_t period, std::int32_t length);
 
     // Grows by one with every change of the tree or of an entry.
     std::uint64_t revision() const { return m_revision; }

@@ -317,6 +317,23 @@ TEST_F(LifecycleTest, TheLayerOrderCheckRefusesZeroAndRepeatedKeysAndSetsTheNext
     }
 }
 
+TEST_F(LifecycleTest, AnOpenedFilesPeriodCoversItsItemsSoANewPeriodFollowsThem) {
+    // Items of frames 0 ... 0 and 5 ... 24, and a sound of 40 frames from frame 0.
+    DocumentHandle doc = createDocument();
+    DocumentHandle first = makeItem("A", {62});
+    DocumentHandle second = makeItem("B", {61}, 5, 20);
+    DocumentHandle sound = makeSound("tada");
+    for (EngineDocument* source : {first.get(), second.get(), sound.get()}) {
+        ASSERT_TRUE(mergeItems(doc.get(), source).ok());
+    }
+    const std::string path = m_folder.file("timed.zga");
+    ASSERT_EQ(EfxSaveFile(doc.get(), path.c_str()), 1);
+    ASSERT_EQ(m_document.load(path).status, LoadStatus::Loaded);
+    EXPECT_EQ(m_document.container().period(0)->length, 40);
+    EXPECT_EQ(m_document.container().newPeriodImgClick(), 1);
+    EXPECT_EQ(m_document.container().period(1)->start, 40);
+}
+
 TEST_F(LifecycleTest, AReadOnlyDocumentRefusesEveryChangeAndKeepsItsMark) {
     const std::string path = m_folder.file("locked.zga");
     writeDocument(path, {62, 61}, 10, 31 | 256);
