@@ -334,6 +334,36 @@ TEST_F(LifecycleTest, AnOpenedFilesPeriodCoversItsItemsSoANewPeriodFollowsThem) 
     EXPECT_EQ(m_document.container().period(1)->start, 40);
 }
 
+TEST_F(LifecycleTest, ClearAllEmptiesTheDocumentAndTheTreeButKeepsThePath) {
+    const std::string path = examplesDir() + "/thank-you.zga";
+    ASSERT_EQ(m_document.load(path).status, LoadStatus::Loaded);
+    m_document.container().newPeriodImgClick();
+    m_document.container().recordStep(UndoKind::EditItem, "Move", 0, 0);
+    ASSERT_EQ(m_document.clearAll(), Status::Done);
+    EngineDocument* doc = m_document.engineDocument();
+    EXPECT_EQ(EfxGetObjectCount(doc), 0);
+    EXPECT_EQ(EfxGetActionCount(doc), 0);
+    EXPECT_EQ(EfxGetScriptCount(doc), 0);
+    const ObjectContainer& c = m_document.container();
+    EXPECT_EQ(c.periodCount(), 1);
+    EXPECT_EQ(c.getNodeCount(0), 1);
+    EXPECT_FALSE(c.hasSound());
+    EXPECT_FALSE(c.hasMusic());
+    EXPECT_EQ(c.currentPeriod(), 0);
+    EXPECT_EQ(stageOf(doc).delay, 3);
+    EXPECT_EQ(stageOf(doc).fourth, 31);
+    EXPECT_EQ(m_document.stage(), StageRecord{});
+    EXPECT_EQ(m_host.reopened.back(), 0);
+    EXPECT_EQ(m_document.path(), path);
+
+    // New also forgets the path and the history.
+    m_document.newDocument();
+    EXPECT_TRUE(m_document.isUntitled());
+    EXPECT_FALSE(m_document.modified());
+    EXPECT_FALSE(m_document.history().undoEnabled());
+    EXPECT_EQ(m_document.history().backupDocument(), nullptr);
+}
+
 TEST_F(LifecycleTest, AReadOnlyDocumentRefusesEveryChangeAndKeepsItsMark) {
     const std::string path = m_folder.file("locked.zga");
     writeDocument(path, {62, 61}, 10, 31 | 256);
