@@ -69,6 +69,7 @@ const ToolItem kToolItems[] = {
     {"0;Selection;1;arrowButton01;;;1;1;0", ToolKind::Selection},
     {"", ToolKind::Selection},
     {"1;Text;1;textButton02;;;1;0;0", ToolKind::Text},
+    {"", ToolKind::Selection},
     {"2;Paragraph;1;paraButton03;;;1;0;0", ToolKind::Paragraph},
     {"", ToolKind::Selection},
     {"3;Rectangle;1;rectButton06;;;1;0;0", ToolKind::Rectangle},
@@ -529,6 +530,9 @@ void TmainForm::FormCreate() {
     findChild<QToolButton*>("sendmailButton")->setEnabled(true);
     m_textFont = QFont("Arial", 20);
     m_textAlignment = 9;
+    // What an installation would have written, on first run (the mail system among it).
+    platform::Registry registry;
+    platform::writeInstallDefaults(registry);
     m_mailCreated = true;
     if (Mail_Create() != 0) {
         platform::MessageBox(MessageType::Warning, "Unable to initialize mail", kCaption,

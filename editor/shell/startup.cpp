@@ -58,9 +58,6 @@ std::unique_ptr<QLockFile> takeSingleCopyLock() {
 }
 
 std::unique_ptr<TmainForm> startEditor() {
-    // What an installation would have written, on first run.
-    platform::Registry registry;
-    platform::writeInstallDefaults(registry);
     auto main = std::make_unique<TmainForm>();
     if (!main->createForms()) {
         return nullptr;

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QToolButton>
 
 #include <cmath>
@@ -312,7 +313,19 @@ void TnewfileForm::resetSize() {
         resize(m_defaultSize);
         return;
     }
-    const QSize frame = m_subWindow->size() - size();
+    // The frame around the client area: measured once the sub-window is laid out,
+    // else as the style draws it.
+    QSize frame = m_subWindow->size() - size();
+    if (!m_subWindow->isVisible() || frame.width() < 0 || frame.height() < 0) {
+        const QStyle* style = m_subWindow->style();
+        const int border =
+            style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, m_subWindow);
+        QStyleOptionTitleBar option;
+        option.initFrom(m_subWindow);
+        option.titleBarFlags = m_subWindow->windowFlags();
+        const int title = style->pixelMetric(QStyle::PM_TitleBarHeight, &option, m_subWindow);
+        frame = QSize(2 * border, title + border);
+    }
     m_subWindow->resize(m_defaultSize + frame);
 }
 

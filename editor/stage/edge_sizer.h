@@ -18,7 +18,9 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
+#include <QRubberBand>
 
 class QMdiSubWindow;
 class QRubberBand;
@@ -50,7 +52,7 @@ protected:
 
 private:
     QMdiSubWindow* m_subWindow;
-    QRubberBand* m_band = nullptr;
+    QPointer<QRubberBand> m_band;
     Edge m_edge = Edge::None;
     QRect m_outline;
     bool m_enabled = true;
