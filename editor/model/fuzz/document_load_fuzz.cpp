@@ -14,6 +14,7 @@
 
 #include "editor_document.h"
 #include "host/message_host.h"
+#include "ziedit32.h"
 
 using namespace editor::model;
 
