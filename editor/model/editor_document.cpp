@@ -89,6 +89,90 @@ std::optional<LayerOrder> layerOrder(EngineDocument* document,
     return order;
 }
 
+struct PeriodLayout {
+    std::int32_t start = 0;
+    std::int32_t length = 0; // 0: measured from its items once they are in place
+    LayerOrder order;
+};
+
+// The items' periods. A file does not record its periods: one period whose items pass
+// the layer-order check is the rule. When they do not, the file may still be one the
+// editor wrote with several periods, each counting its layers from 62: the items are
+// then split at the frames where items end (every item of a period runs to the
+// period's end) and each period must pass the check on its own.
+std::optional<std::vector<PeriodLayout>> periodLayout(EngineDocument* document,
+                                                      const std::vector<ObjectEntry>& entries) {
+    if (auto single = layerOrder(document, entries)) {
+        return std::vector<PeriodLayout>{PeriodLayout{0, 0, std::move(*single)}};
+    }
+    struct Timed {
+        ObjectEntry entry;
+        std::int32_t start = 0;
+        std::int32_t end = 0;
+    };
+    std::vector<Timed> items;
+    std::vector<ObjectEntry> global; // sound and music belong to no period
+    std::vector<std::int32_t> ends;
+    for (const ObjectEntry& entry : entries) {
+        const std::string_view type = EfxGetObjectType(document, entry.objectStart);
+        if (type == "Sound" || type == "Music") {
+            global.push_back(entry);
+            continue;
+        }
+        Timed timed{entry, 0, 0};
+        std::int32_t duration = 0;
+        EfxGetScriptTiming(document, entry.scriptStart, &timed.start, &duration);
+        for (std::int32_t s = entry.scriptStart; s <= entry.scriptEnd; ++s) {
+            std::int32_t st = 0, du = 0;
+            EfxGetScriptTiming(document, s, &st, &du);
+            timed.end = std::max(timed.end, st + du);
+        }
+        items.push_back(timed);
+        ends.push_back(timed.end);
+    }
+    std::sort(ends.begin(), ends.end());
+    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    // Periods [0, e1), [e1, e2), ...; a range no item starts in joins the one before.
+    std::vector<std::pair<std::int32_t, std::vector<ObjectEntry>>> ranges;
+    std::int32_t start = 0;
+    for (std::int32_t end : ends) {
+        std::vector<ObjectEntry> inside;
+        for (const Timed& item : items) {
+            const bool last = end == ends.back();
+            if (item.start >= start && (item.start < end || last)) {
+                inside.push_back(item.entry);
+            }
+        }
+        if (inside.empty() && !ranges.empty()) {
+            start = end;
+            continue;
+        }
+        if (!inside.empty() || ranges.empty()) {
+            ranges.emplace_back(start, std::move(inside));
+        }
+        start = end;
+    }
+    if (ranges.size() < 2) {
+        return std::nullopt;
+    }
+    std::vector<PeriodLayout> layout;
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        std::vector<ObjectEntry> members = ranges[i].second;
+        if (i == 0) {
+            members.insert(members.begin(), global.begin(), global.end());
+        }
+        auto order = layerOrder(document, members);
+        if (!order || members.empty()) {
+            return std::nullopt;
+        }
+        const std::int32_t periodStart = ranges[i].first;
+        const std::int32_t periodEnd = i + 1 < ranges.size() ? ranges[i + 1].first : ends.back();
+        layout.push_back(
+            PeriodLayout{periodStart, std::max(1, periodEnd - periodStart), std::move(*order)});
+    }
+    return layout;
+}
+
 } // namespace
 
 EditorDocument::EditorDocument(Folders folders, StageHost& host)
@@ -204,7 +288,7 @@ LoadResult EditorDocument::load(const std::string& path) {
             result.status = LoadStatus::ReadFailed;
             return result;
         }
-        if (!layerOrder(staging.get(), trial.entries)) {
+        if (!periodLayout(staging.get(), trial.entries)) {
             result.status = LoadStatus::Corrupted;
             return result;
         }
@@ -214,9 +298,9 @@ LoadResult EditorDocument::load(const std::string& path) {
     m_container.clearObjectMemory();
     EfxClear(m_document.get());
     const MergeResult merged = mergeItems(m_document.get(), file.get());
-    const std::optional<LayerOrder> order =
-        merged.ok() ? layerOrder(m_document.get(), merged.entries) : std::nullopt;
-    if (!order) {
+    const std::optional<std::vector<PeriodLayout>> layout =
+        merged.ok() ? periodLayout(m_document.get(), merged.entries) : std::nullopt;
+    if (!layout) {
         // The same file merged cleanly a moment ago; only want of memory gets here.
         newDocument();
         result.status = LoadStatus::ReadFailed;
@@ -237,12 +321,17 @@ LoadResult EditorDocument::load(const std::string& path) {
     EfxGetBackground(file.get(), &style, &c1, &c2, &c3, &c4);
     EfxEditBackground(m_document.get(), style, c1, c2, c3, c4);
 
-    m_container.addPeriodToObjectContainer(0, ObjectContainer::kNewPeriodLayer, 1);
-    m_container.addBgColorToObjectContainer(0);
-    m_container.rebuildPeriod(order->backToFront, 0);
-    m_container.increaseNextLayer(0, order->nextLayer - ObjectContainer::kNewPeriodLayer);
-    // The period covers what the file shows, so that a new period starts after it.
-    m_container.setPeriodLength(0, m_container.getMaxFrame(0));
+    for (const PeriodLayout& period : *layout) {
+        const std::int32_t p = m_container.addPeriodToObjectContainer(
+            period.start, ObjectContainer::kNewPeriodLayer, std::max(period.length, 1));
+        m_container.addBgColorToObjectContainer(p);
+        m_container.rebuildPeriod(period.order.backToFront, p);
+        m_container.increaseNextLayer(p, period.order.nextLayer - ObjectContainer::kNewPeriodLayer);
+        if (period.length == 0) {
+            // The period covers what the file shows, so that a new period starts after it.
+            m_container.setPeriodLength(p, m_container.getMaxFrame(p));
+        }
+    }
     m_container.setCurrentTime(0);
     m_playing = false;
     m_host.reopenStage(0);

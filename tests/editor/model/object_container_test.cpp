@@ -51,6 +51,8 @@ protected:
         return id.value_or(kNoEntry);
     }
 
+    std::int32_t getNodeCountOf(std::int32_t period) { return container().getNodeCount(period); }
+
     std::vector<std::string> names(std::int32_t period = 0) {
         std::vector<std::string> result;
         for (const ItemNode& node : container().period(period)->nodes) {
@@ -325,6 +327,40 @@ TEST_F(ContainerTest, DurationsRunEveryItemToItsPeriodsEndAndPeriodsFollowEachOt
     EXPECT_EQ(timing("X4"), (std::pair{1, 10}));
     EXPECT_EQ(timing("X1"), (std::pair{0, 1}));
     expectRangesMatchScan(doc(), container());
+}
+
+TEST_F(ContainerTest, PeriodsSaveAndReopenAsTheyWereThoughBothCountLayersFrom62) {
+    add("X1", {7}, 0, 0, 30);
+    add("X2", {7, 3});
+    ASSERT_EQ(container().adjustDuration(0), Status::Done); // period 0: frames 0 ... 29
+    ASSERT_EQ(container().newPeriodImgClick(), 1);
+    add("Y1", {7}, 1, 30, 12);
+    add("Y2", {7}, 1, 33, 4);
+    ASSERT_EQ(container().adjustDuration(1), Status::Done); // period 1: frames 30 ... 41
+    EXPECT_EQ(layersOf(doc(), nodeNamed("Y1").entry), (std::vector<int>{62}));
+    EXPECT_EQ(layersOf(doc(), nodeNamed("X1").entry), (std::vector<int>{62}));
+
+    const std::string path = m_folder.file("periods.zga");
+    ASSERT_EQ(m_document.saveAnimationAs(path), SaveStatus::Saved);
+    StageHost host;
+    EditorDocument reopened(Folders{m_folder.path().string(), m_folder.path().string()}, host);
+    ASSERT_EQ(reopened.load(path).status, LoadStatus::Loaded);
+    const ObjectContainer& c = reopened.container();
+    ASSERT_EQ(c.periodCount(), 2);
+    EXPECT_EQ(c.period(0)->start, 0);
+    EXPECT_EQ(c.period(0)->length, 30);
+    EXPECT_EQ(c.period(1)->start, 30);
+    EXPECT_EQ(c.period(1)->length, 12);
+    for (int p = 0; p < 2; ++p) {
+        ASSERT_EQ(c.getNodeCount(p), getNodeCountOf(p));
+        for (int i = 0; i < c.getNodeCount(p); ++i) {
+            EXPECT_EQ(c.getTreeNode(i, p)->name, container().getTreeNode(i, p)->name);
+            EXPECT_EQ(c.getTreeNode(i, p)->entry.objectStart,
+                      container().getTreeNode(i, p)->entry.objectStart);
+        }
+        EXPECT_EQ(c.getNextLayer(p), container().getNextLayer(p));
+    }
+    expectRangesMatchScan(reopened.engineDocument(), c);
 }
 
 TEST_F(ContainerTest, ASecondPeriodMadeWhileTheFirstIsOneFrameLongStartsAtOne) {
