@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -361,6 +363,79 @@ TEST_F(ContainerTest, PeriodsSaveAndReopenAsTheyWereThoughBothCountLayersFrom62)
         EXPECT_EQ(c.getNextLayer(p), container().getNextLayer(p));
     }
     expectRangesMatchScan(reopened.engineDocument(), c);
+}
+
+// A long fixed sequence of random adds, removes, layer moves and new periods: after
+// each step the ranges match the scan and each period's layer keys are unique and at
+// least 1; every so often the document saves and reopens with the same items in the
+// same periods and order.
+TEST_F(ContainerTest, RandomEditsKeepRangesLayersAndTheFileSound) {
+    std::mt19937 random(20261213);
+    int made = 0, removed = 0, swapped = 0, reopenedWithPeriods = 0;
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    for (int step = 0; step < 160; ++step) {
+        SCOPED_TRACE(step);
+        const int period = pick(container().periodCount());
+        const int items = container().getNodeCount(period) - 1;
+        const int what = pick(10);
+        if (what < 4 && items < 8) {
+            const int start = container().period(period)->start + pick(5);
+            std::vector<int> layers(static_cast<std::size_t>(1 + pick(3)), 7);
+            add("R" + std::to_string(made++), layers, period, start, 1 + pick(30));
+            ASSERT_EQ(container().adjustDuration(period), Status::Done);
+        } else if (what < 6 && items > 0) {
+            ASSERT_EQ(container().removeObject(pick(items), period), Status::Done);
+            ++removed;
+        } else if (what < 9 && items > 1) {
+            ASSERT_EQ(container().swapLayer(pick(items), pick(items), period), Status::Done);
+            ++swapped;
+        } else if (container().periodCount() < 4) {
+            ASSERT_TRUE(container().newPeriodImgClick().has_value());
+        }
+        expectRangesMatchScan(doc(), container());
+        for (const Period& p : container().periods()) {
+            std::set<int> keys;
+            for (const ItemNode& node : p.nodes) {
+                if (!node.background) {
+                    const auto lowest = lowestLayer(doc(), node.entry);
+                    ASSERT_TRUE(lowest.has_value());
+                    EXPECT_GE(*lowest, 1);
+                    EXPECT_TRUE(keys.insert(*lowest).second) << node.name;
+                }
+            }
+        }
+        if (step % 20 == 19) {
+            const std::string path = m_folder.file("random.zga");
+            ASSERT_EQ(m_document.saveAnimationAs(path), SaveStatus::Saved);
+            StageHost host;
+            EditorDocument reopened(Folders{m_folder.path().string(), m_folder.path().string()},
+                                    host);
+            ASSERT_EQ(reopened.load(path).status, LoadStatus::Loaded);
+            auto itemsByPeriod = [](const ObjectContainer& c) {
+                std::vector<std::vector<std::string>> result;
+                for (const Period& p : c.periods()) {
+                    std::vector<std::string> names;
+                    for (const ItemNode& node : p.nodes) {
+                        if (!node.background) {
+                            names.push_back(node.name);
+                        }
+                    }
+                    if (!names.empty()) {
+                        result.push_back(names);
+                    }
+                }
+                return result;
+            };
+            EXPECT_EQ(itemsByPeriod(reopened.container()), itemsByPeriod(container()));
+            reopenedWithPeriods += itemsByPeriod(container()).size() > 1 ? 1 : 0;
+            expectRangesMatchScan(reopened.engineDocument(), reopened.container());
+        }
+    }
+    // The sequence did what it is meant to exercise.
+    EXPECT_GT(made, 20);
+    EXPECT_GT(removed, 10);
+    EXPECT_GT(swapped, 10);
+    EXPECT_GT(reopenedWithPeriods, 3);
 }
 
 TEST_F(ContainerTest, ASecondPeriodMadeWhileTheFirstIsOneFrameLongStartsAtOne) {
