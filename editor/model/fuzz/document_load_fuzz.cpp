@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "editor_document.h"
-#include "host/message_host.h"
 #include "ziedit32.h"
 
 using namespace editor::model;
@@ -25,11 +24,6 @@ void check(bool condition) {
         std::abort();
     }
 }
-
-class SilentHost final : public engine::host::MessageHost {
-public:
-    int show(const engine::host::Message&) override { return engine::host::answer::kOK; }
-};
 
 // The ranges [first, last] of all entries tile 0 ... count - 1.
 template <typename First, typename Last>
@@ -85,8 +79,6 @@ void checkCover(EditorDocument& document) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static SilentHost silent;
-    engine::host::setMessageHost(&silent);
     char folder[] = "/tmp/zinga-load-fuzz-XXXXXX";
     if (!mkdtemp(folder)) {
         return 0;

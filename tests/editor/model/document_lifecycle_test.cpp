@@ -13,7 +13,6 @@
 #include "editor_document.h"
 #include "item_records.h"
 #include "model_test_support.h"
-#include "self_bundle_format.h"
 
 using namespace editor::model;
 using namespace model_test;
@@ -455,6 +454,14 @@ public:
     std::function<void()> fixBeforeRetry;
 };
 
+struct BundleRecord {
+    int kind = 0;
+    int flag = 0;
+    std::string name;
+    std::uint64_t offset = 0;
+    std::uint64_t size = 0;
+};
+
 class ProgramTest : public LifecycleTest {
 protected:
     void SetUp() override {
@@ -468,26 +475,45 @@ protected:
         ASSERT_EQ(m_document.load(m_folder.file("card.zga")).status, LoadStatus::Loaded);
     }
 
-    // The program's directory, read back with the bundle format's own reader.
-    std::vector<selfplay::Entry> directoryOf(const std::string& program) {
-        const std::vector<std::uint8_t> bytes = readBytes(program);
-        EXPECT_GT(bytes.size(), selfplay::kFooterSize);
-        if (bytes.size() <= selfplay::kFooterSize) {
+    // The program's directory, read back by hand from the layout the builder
+    // documents: a 32-byte footer ("ZSELFRUN", u32 version, u32 entry count, u64
+    // directory offset, u32 directory size, u32 CRC) after records of u8 kind, u8 flag,
+    // u16 name length, name, u64 offset, u64 size, u32 CRC; little-endian.
+    std::vector<BundleRecord> directoryOf(const std::string& program) {
+        m_bytes = readBytes(program);
+        const std::vector<std::uint8_t>& b = m_bytes;
+        auto number = [&b](std::size_t at, int bytes) {
+            std::uint64_t value = 0;
+            for (int i = bytes - 1; i >= 0; --i) {
+                value = value << 8 | b.at(at + static_cast<std::size_t>(i));
+            }
+            return value;
+        };
+        EXPECT_GT(b.size(), 32u);
+        if (b.size() <= 32) {
             return {};
         }
-        std::string detail;
-        const auto footer = selfplay::decodeFooter(
-            std::span(bytes).subspan(bytes.size() - selfplay::kFooterSize), bytes.size(), detail);
-        EXPECT_TRUE(footer.has_value()) << detail;
-        if (!footer) {
-            return {};
+        const std::size_t footer = b.size() - 32;
+        EXPECT_EQ(std::string(b.begin() + static_cast<long>(footer),
+                              b.begin() + static_cast<long>(footer) + 8),
+                  "ZSELFRUN");
+        const auto count = number(footer + 12, 4);
+        std::size_t at = number(footer + 16, 8);
+        std::vector<BundleRecord> records;
+        for (std::uint64_t i = 0; i < count && at + 4 <= footer; ++i) {
+            BundleRecord r;
+            r.kind = static_cast<int>(b.at(at));
+            r.flag = static_cast<int>(b.at(at + 1));
+            const auto length = number(at + 2, 2);
+            r.name.assign(b.begin() + static_cast<long>(at + 4),
+                          b.begin() + static_cast<long>(at + 4 + length));
+            at += 4 + length;
+            r.offset = number(at, 8);
+            r.size = number(at + 8, 8);
+            at += 20;
+            records.push_back(r);
         }
-        const auto entries = selfplay::decodeDirectory(
-            std::span(bytes).subspan(footer->directoryOffset, footer->directorySize), *footer,
-            detail);
-        EXPECT_TRUE(entries.has_value()) << detail;
-        m_bytes = bytes;
-        return entries.value_or(std::vector<selfplay::Entry>{});
+        return records;
     }
 
     std::vector<std::uint8_t> m_bytes;
@@ -503,19 +529,15 @@ TEST_F(ProgramTest, SaveAsProgramBundlesTheSixFilesInOrder) {
     // The current path stays the animation's.
     EXPECT_EQ(m_document.path(), m_folder.file("card.zga"));
 
-    const std::vector<selfplay::Entry> entries = directoryOf(program);
+    const std::vector<BundleRecord> entries = directoryOf(program);
     struct Expected {
         const char* name;
-        selfplay::EntryKind kind;
+        int kind;
         int flag;
     };
     const Expected expected[] = {
-        {"zinga-selfrun", selfplay::EntryKind::Runner, 0},
-        {"zinga-unpack.dat", selfplay::EntryKind::Support, 0},
-        {"zinga-play", selfplay::EntryKind::Player, 1},
-        {"card.zga", selfplay::EntryKind::Animation, 0},
-        {"libZinga32.so.0", selfplay::EntryKind::Support, 1},
-        {"zinga-display.dat", selfplay::EntryKind::Support, 1},
+        {"zinga-selfrun", 0, 0}, {"zinga-unpack.dat", 3, 0}, {"zinga-play", 1, 1},
+        {"card.zga", 2, 0},      {"libZinga32.so.0", 3, 1},  {"zinga-display.dat", 3, 1},
     };
     ASSERT_EQ(entries.size(), std::size(expected));
     for (std::size_t i = 0; i < entries.size(); ++i) {
