@@ -438,6 +438,50 @@ TEST_F(ContainerTest, RandomEditsKeepRangesLayersAndTheFileSound) {
     EXPECT_GT(reopenedWithPeriods, 3);
 }
 
+TEST_F(ContainerTest, RemovingAnEffectDeletesItsActionsAndShiftsLaterItems) {
+    // X1 with two actions of the effect "Sparkle" in its script, then X2.
+    DocumentHandle item = makeItem("X1", {7});
+    const int first = EfxCreateActionColor(item.get(), 0x10, 0x20);
+    const int second = EfxCreateActionRotate(item.get(), 0, 1, 0);
+    for (int a : {first, second}) {
+        EfxSetActionLabel(item.get(), a, "Sparkle_EFFECT", 0);
+        EfxAddActionToScript(item.get(), 0, a);
+    }
+    const MergeResult merged = mergeItems(doc(), item.get());
+    ASSERT_TRUE(merged.ok());
+    ObjectEntry entry = merged.entries.front();
+    EXPECT_EQ(entry.actionEnd, 4); // colour, layer, position, two effect actions
+    relayerItem(doc(), entry, 62);
+    container().increaseNextLayer(0, -1);
+    ASSERT_TRUE(container().addToObjectContainer("X1", entry, 0).has_value());
+    ASSERT_EQ(container().addEffectToObjectContainer("Sparkle", 0, 0, entry), Status::Done);
+    EXPECT_EQ(m_document.history().undoCaption(), "&Undo Add Effect");
+    add("X2", {7});
+    ASSERT_EQ(nodeNamed("X1").effects, (std::vector<std::string>{"Sparkle"}));
+    {
+        // Reopened, the item shows its effect again (from its actions' labels).
+        const std::string path = m_folder.file("effect.zga");
+        ASSERT_EQ(m_document.saveAnimationAs(path), SaveStatus::Saved);
+        StageHost host;
+        EditorDocument reopened(Folders{m_folder.path().string(), m_folder.path().string()}, host);
+        ASSERT_EQ(reopened.load(path).status, LoadStatus::Loaded);
+        ASSERT_EQ(reopened.container().getNodeCount(0), 3);
+        EXPECT_EQ(reopened.container().getTreeNode(1, 0)->name, "X1");
+        EXPECT_EQ(reopened.container().getTreeNode(1, 0)->effects,
+                  (std::vector<std::string>{"Sparkle"}));
+    }
+
+    ASSERT_EQ(container().removeEffect(1, 0, 0), Status::Done);
+    EXPECT_TRUE(nodeNamed("X1").effects.empty());
+    EXPECT_EQ(nodeNamed("X1").entry.actionEnd, 2);
+    EXPECT_EQ(nodeNamed("X1").entry.maxFrame, 40);
+    EXPECT_EQ(m_document.history().step()->kind, UndoKind::RemoveEffect);
+    ASSERT_NE(m_document.history().backupDocument(), nullptr);
+    EXPECT_EQ(EfxGetActionCount(m_document.history().backupDocument()), 5);
+    expectRangesMatchScan(doc(), container()); // no "Sparkle" action is left
+    EXPECT_EQ(container().removeEffect(1, 0, 0), Status::NoSuchNode);
+}
+
 TEST_F(ContainerTest, ASecondPeriodMadeWhileTheFirstIsOneFrameLongStartsAtOne) {
     const auto second = container().newPeriodImgClick();
     ASSERT_EQ(second, 1);
