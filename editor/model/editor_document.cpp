@@ -217,6 +217,13 @@ bool EditorDocument::setSpeed(std::int32_t speed) {
     return true;
 }
 
+BackgroundValues EditorDocument::background() const {
+    BackgroundValues values;
+    EfxGetBackground(m_document.get(), &values.style, &values.colour1, &values.colour2,
+                     &values.colour3, &values.colour4);
+    return values;
+}
+
 std::int32_t EditorDocument::endFrame() const {
     return documentEndFrame(m_document.get());
 }

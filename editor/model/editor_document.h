@@ -128,6 +128,9 @@ public:
     // The playing flag the document window keeps.
     bool playing() const { return m_playing; }
     void setPlaying(bool playing) { m_playing = playing; }
+    // The document's background: the five values of EfxGetBackground (style and four
+    // palette indexes), for the stage-properties controls.
+    BackgroundValues background() const;
     // The RGB colour of a new document's plain background (white at first).
     std::uint32_t backgroundColour() const { return m_backgroundColour; }
     void setBackgroundColour(std::uint32_t rgb) { m_backgroundColour = rgb; }

@@ -205,9 +205,14 @@ TEST_P(DemoTest, OpensIntoATreeThatCoversTheTablesInLayerOrder) {
     }
     EXPECT_EQ(nodes.back().name, "Background Color");
 
-    // The speed is the file's delay read back as 31 - delay.
+    // The speed is the file's delay read back as 31 - delay; the background is the
+    // file's.
     DocumentHandle direct = createDocument();
     ASSERT_EQ(EfxOpenFile(direct.get(), path.c_str()), 1);
+    BackgroundValues background;
+    EfxGetBackground(direct.get(), &background.style, &background.colour1, &background.colour2,
+                     &background.colour3, &background.colour4);
+    EXPECT_EQ(m_document.background(), background);
     const StageValues file = stageOf(direct.get());
     EXPECT_EQ(m_document.stage().speed, 31 - file.delay);
     EXPECT_EQ(m_host.lastEndFrame, documentEndFrame(direct.get()));
