@@ -200,13 +200,16 @@ public:
     Status swapLayer(std::int32_t from, std::int32_t to, std::int32_t period);
 
     // adjustDuration: recomputes the period's start (the previous period's end) and
-    // length (end - start over its items and the sound, at least 1), times every
-    // item's scripts to run to the period's end, then does the same for every later
-    // period in order.
+    // length (getMaxFrame - start, at least 1) and stretches each item's last-ending
+    // script to the period's end (an item of one script keeps its start); a period
+    // whose start moves takes its items' scripts along. Then the same for every later
+    // period in order; the music is timed over the whole animation. FrameLimit when a
+    // period would start past the 16-bit frame range (timings are clamped).
     Status adjustDuration(std::int32_t period);
 
-    // newPeriodImgClick: a new period after the current one's end, made current,
-    // with its background node; returns its number.
+    // newPeriodImgClick: a new period after the last one, made current (the time moves
+    // to its start), with its background node and next free layer 62; returns its
+    // number (nothing for a read-only document).
     std::optional<std::int32_t> newPeriodImgClick();
 
     // getMaxFrame of the document window: the largest start of an item's first script
