@@ -1,5 +1,6 @@
 #include "document_window.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -26,6 +27,13 @@ namespace {
 
 constexpr std::uint32_t kEndOfPlayback = 0x400;
 constexpr int kPlaying = 9999;
+
+// Posted to the window when playing starts: the engine's messages posted before it
+// (an end noticed while showing a frame) belong to no playing and are let go.
+QEvent::Type playStartMarker() {
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
 
 } // namespace
 
@@ -407,6 +415,8 @@ void TnewfileForm::startPlaying() {
     m_playImg->setPicture(art::playDown());
     EfxStartPlayback(engineDocument());
     m_document->setPlaying(true);
+    m_staleEndMessages = true;
+    QCoreApplication::postEvent(this, new QEvent(playStartMarker()));
     setframePosition(kPlaying);
     emit playingChanged(true);
 }
@@ -448,9 +458,13 @@ void TnewfileForm::playButtonClick() {
 }
 
 void TnewfileForm::customEvent(QEvent* event) {
+    if (event->type() == playStartMarker()) {
+        m_staleEndMessages = false;
+        return;
+    }
     std::uint32_t message = 0;
     if (EfxReadEngineMessage(event, &message, nullptr, nullptr)) {
-        if (message == kEndOfPlayback && playing()) {
+        if (message == kEndOfPlayback && playing() && !m_staleEndMessages) {
             // The end of the animation (or a right click on the playing stage): the
             // engine has stopped; the bar returns to stopped.
             EfxPausePlayback(engineDocument());

@@ -193,6 +193,7 @@ private:
     int m_scanDirection = 1;
     std::uint16_t m_currentFrame = 0;
     std::int32_t m_endFrame = 1;
+    bool m_staleEndMessages = false;
     bool m_effectEnabled = false;
     bool m_hasMusic = false;
     bool m_hasSound = false;

@@ -10,6 +10,12 @@
 
 #include <map>
 
+// The pages are built into the editor's static library; the linker keeps them only
+// when something refers to them.
+static void initHelpResources() {
+    Q_INIT_RESOURCE(help);
+}
+
 namespace editor::ui {
 
 namespace {
@@ -115,6 +121,7 @@ int helpContextOf(const QWidget* widget, int fallback) {
 }
 
 HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+    initHelpResources();
     setObjectName("helpWindow");
     setWindowTitle("Zinga Help");
     auto* layout = new QVBoxLayout(this);
