@@ -3,6 +3,7 @@
 #include <new>
 #include <string>
 
+#include "base/picture_limits.h"
 #include "core/animation_file.h"
 #include "export_support.h"
 #include "ziedit32.h"
@@ -12,7 +13,6 @@ using engine::EngineDocument;
 
 namespace {
 
-constexpr std::int32_t kMaxStageSide = 16384;
 // The stage record's fourth value lives in the low half of the second reserved word.
 constexpr std::uint32_t kFourthMask = 0xFFFF;
 
@@ -74,9 +74,9 @@ int32_t EfxGetStage(EngineDocument* document, int32_t* width, int32_t* height, i
 
 int32_t EfxWriteStage(EngineDocument* document, int32_t width, int32_t height, int32_t delay,
                       int32_t fourth, const char* title, const char* comment) {
-    if (!document || !inRange(width, 1, kMaxStageSide) || !inRange(height, 1, kMaxStageSide) ||
-        !inRange(delay, 0, 65535) || !inRange(fourth, 0, 65535) ||
-        std::size_t(width) * std::size_t(height) > engine::kMaxImagePixels) {
+    if (!document || width < 1 || height < 1 ||
+        !base::pictureFits(std::uint64_t(width), std::uint64_t(height)) ||
+        !inRange(delay, 0, 65535) || !inRange(fourth, 0, 65535)) {
         return 0; // a stage the loader would refuse would make an unreadable file
     }
     try {

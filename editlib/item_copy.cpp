@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/four_cc.h"
+#include "core/media_file.h"
 #include "group_structure.h"
-#include "media_files.h"
 #include "record_tables.h"
 
 namespace editlib {
@@ -57,7 +57,8 @@ std::unique_ptr<EngineObject> cloneObject(EngineDocument& destination, const Eng
     copy->text = o.text;
     copy->waveFormat = o.waveFormat;
     copy->waveHeader = o.waveHeader;
-    if (!attachMediaFile(*copy)) {
+    // A copied music or movie gets a player file of its own (it removes it when it goes).
+    if (!copy->data.empty() && !engine::ensureMediaFile(*copy)) {
         throw std::bad_alloc();
     }
     return copy;

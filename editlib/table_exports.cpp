@@ -5,14 +5,15 @@
 #include <new>
 #include <span>
 
+#include "base/picture_limits.h"
 #include "core/animation_file.h"
 #include "core/bitmap_mask.h"
 #include "core/four_cc.h"
+#include "core/media_file.h"
 #include "export_support.h"
 #include "font_record.h"
 #include "group_structure.h"
 #include "item_copy.h"
-#include "media_files.h"
 #include "record_tables.h"
 #include "vols_units.h"
 #include "ziedit32.h"
@@ -28,7 +29,6 @@ using engine::ObjectTypeTag;
 namespace {
 
 constexpr std::int32_t kMaxPolygonPoints = 16384;
-constexpr std::int32_t kMaxPictureSide = 16384;
 constexpr std::int64_t kMaxMediaBytes = std::int64_t(1) << 30;
 
 std::int32_t indexResult(const std::optional<std::size_t>& index) {
@@ -228,14 +228,12 @@ int32_t EfxCreateObjectGroup(EngineDocument* document, int32_t groupType, int32_
 
 int32_t EfxCreateObjectBitmap(EngineDocument* document, int32_t width, int32_t height,
                               const uint8_t* pixels) {
-    if (!pixels || !inRange(width, 1, kMaxPictureSide) || !inRange(height, 1, kMaxPictureSide)) {
+    if (!pixels || width < 1 || height < 1 ||
+        !base::pictureFits(std::uint64_t(width), std::uint64_t(height))) {
         return -1;
     }
     const std::size_t stride = (std::size_t(width) + 3) & ~std::size_t(3);
     const std::size_t size = stride * std::size_t(height);
-    if (std::size_t(width) * std::size_t(height) > engine::kMaxImagePixels) {
-        return -1;
-    }
     return addObject(document, ObjectTypeTag::BITM, [&](EngineObject& o) {
         o.width = std::uint16_t(width);
         o.height = std::uint16_t(height);
@@ -276,7 +274,7 @@ int32_t EfxCreateObjectMidi(EngineDocument* document, int32_t length, const uint
     }
     return addObject(document, ObjectTypeTag::MIDI, [&](EngineObject& o) {
         o.data.assign(data, data + length);
-        return attachMediaFile(o);
+        return engine::ensureMediaFile(o);
     });
 }
 

@@ -1,11 +1,8 @@
 #include "document_adapter.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <new>
-#include <unistd.h>
 
 #include "core/bitmap_mask.h"
 #include "core/engine_action.h"
@@ -13,6 +10,7 @@
 #include "core/engine_object.h"
 #include "core/engine_script.h"
 #include "core/four_cc.h"
+#include "core/media_file.h"
 #include "core/picture_conversion.h"
 
 namespace zipict::adapter {
@@ -52,30 +50,6 @@ int addAction(EngineDocument& document, engine::ActionKindTag kind,
 
 bool validIndex(std::size_t count, int index) {
     return index >= 0 && std::size_t(index) < count;
-}
-
-// The engine plays music from a file: the MIDI image goes to a new temporary file
-// (in $TMPDIR, else /tmp), which the object removes when it is destroyed.
-bool writeMusicFile(EngineObject& object) {
-    const char* folder = std::getenv("TMPDIR");
-    std::string name = std::string(folder && *folder ? folder : "/tmp") + "/midiXXXXXX";
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) {
-        return false;
-    }
-    bool ok = true;
-    for (std::size_t written = 0; ok && written < object.data.size();) {
-        const ssize_t n = ::write(fd, object.data.data() + written, object.data.size() - written);
-        ok = n > 0;
-        written += ok ? std::size_t(n) : 0;
-    }
-    ok = ::close(fd) == 0 && ok;
-    if (!ok) {
-        std::remove(name.c_str());
-        return false;
-    }
-    object.temporaryFile = name;
-    return true;
 }
 
 } // namespace
@@ -128,7 +102,9 @@ int createObjectMidi(EngineDocument& document, std::span<const std::uint8_t> fil
     return guarded([&] {
         auto object = engine::createObject(&document, std::uint32_t(engine::ObjectTypeTag::MIDI));
         object->data.assign(file.begin(), file.end());
-        if (!writeMusicFile(*object)) {
+        // The music's player file, made now so that a folder that cannot take it
+        // refuses the import rather than the playing.
+        if (!engine::ensureMediaFile(*object)) {
             return -1;
         }
         return append(document.objects, std::move(object));

@@ -4,19 +4,18 @@
 #include <memory>
 #include <span>
 
+#include "base/picture_limits.h"
 #include "buffered_reader.h"
 #include "core/palette.h"
 #include "import_status.h"
 
 namespace zipict {
 
-// Limits on what a header may claim, checked before anything is allocated: each
-// side at most 16384 pixels and the whole picture at most 64 Mi pixels (the 8-bit
-// result then takes at most 64 MiB). Phone photographs (up to about 8000 x 6000)
-// fit; a damaged header cannot make the importer reserve gigabytes.
-constexpr std::uint32_t kMaxPictureSide = 16384;
-constexpr std::uint64_t kMaxPicturePixels = std::uint64_t(64) << 20;
-
+// Limits on what a header may claim, checked before anything is allocated: the
+// product's picture limits (base/picture_limits.h), each side at most 16384 pixels
+// and the whole picture at most 64 Mi pixels (the 8-bit result then takes at most
+// 64 MiB). Phone photographs (up to about 8000 x 6000) fit; a damaged header cannot
+// make the importer reserve gigabytes.
 ImportStatus checkPictureSize(std::uint64_t width, std::uint64_t height, const char* format);
 
 // What a header reader learns about a picture.

@@ -139,7 +139,7 @@ ImportStatus checkPictureSize(std::uint64_t width, std::uint64_t height, const c
     if (width == 0 || height == 0) {
         return fail(ImportError::BadHeader, std::string(format) + ": the picture has no pixels");
     }
-    if (width > kMaxPictureSide || height > kMaxPictureSide || width * height > kMaxPicturePixels) {
+    if (!base::pictureFits(width, height)) {
         return fail(ImportError::TooLarge, std::string(format) + ": " + std::to_string(width) +
                                                " x " + std::to_string(height) +
                                                " pixels is larger than the import limit");
@@ -181,7 +181,7 @@ std::optional<PictureFormat> pictureFormatForPath(std::string_view path) {
 ImportStatus decodePicture(PictureFormat format, ByteSource& source,
                            const engine::EngineDocument* document, DecodedPicture& out,
                            std::uint64_t maxPixels) {
-    static_assert(kMaxPicturePixels == std::uint64_t(64) << 20,
+    static_assert(base::kMaxPicturePixels == std::uint64_t(64) << 20,
                   "decodePicture's default limit is the import limit");
     try {
         return decodeInto(format, source, document, out, maxPixels);

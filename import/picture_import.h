@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/picture_limits.h"
 #include "buffered_reader.h"
 #include "import_status.h"
 
@@ -40,7 +41,7 @@ struct DecodedPicture {
 // convert under the sanitizers.
 ImportStatus decodePicture(PictureFormat format, ByteSource& source,
                            const engine::EngineDocument* document, DecodedPicture& out,
-                           std::uint64_t maxPixels = std::uint64_t(64) << 20);
+                           std::uint64_t maxPixels = base::kMaxPicturePixels);
 
 // A finished import: the new object's index, or -1 with the reason.
 struct ImportOutcome {

@@ -4,12 +4,22 @@
 
 #include "all_mail.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace mail {
 namespace {
-std::unique_ptr<TAllMail> g_instance;
+// The one instance. It holds Qt dialogs, so it must not outlive the application:
+// Mail_Destroy ends it, or at the latest the QApplication's destructor does (a host
+// may leave without Mail_Destroy). It is never left to a static destructor.
+TAllMail* g_instance = nullptr;
+
+void destroyInstance() {
+    delete std::exchange(g_instance, nullptr);
+}
 
 void copyToBuffer(const std::string& text, char* buffer) {
     // The caller's buffer size is not passed; the host gives 256 bytes.
@@ -20,7 +30,7 @@ void copyToBuffer(const std::string& text, char* buffer) {
 } // namespace
 
 TAllMail* instance() {
-    return g_instance.get();
+    return g_instance;
 }
 } // namespace mail
 
@@ -32,14 +42,17 @@ int32_t Mail_Create(void) {
     if (g_instance)
         return mail::code::kNoInstance;
     int result = mail::code::kSuccess;
-    g_instance = mail::TAllMail::create(&result);
+    g_instance = mail::TAllMail::create(&result).release();
+    if (g_instance)
+        qAddPostRoutine(mail::destroyInstance);
     return result;
 }
 
 int32_t Mail_Destroy(void) {
     if (!g_instance)
         return mail::code::kNoInstance;
-    g_instance.reset();
+    qRemovePostRoutine(mail::destroyInstance);
+    mail::destroyInstance();
     return mail::code::kSuccess;
 }
 

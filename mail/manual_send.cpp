@@ -10,6 +10,8 @@
 
 #include <filesystem>
 #include <fstream>
+
+#include "base/atomic_file.h"
 #include <iterator>
 #include <system_error>
 
@@ -56,7 +58,7 @@ bool copyFile(const std::string& from, const std::string& to) {
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad())
         return false;
-    return platform::writeFileAtomically(to, bytes);
+    return base::replaceFile(to, bytes, base::FileMode::keepExisting()).ok();
 }
 
 } // namespace

@@ -4,9 +4,11 @@
 #include <platform/registry.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
+
+#include "base/atomic_file.h"
+#include "base/file_io.h"
+#include "base/text_lines.h"
 
 namespace mail {
 
@@ -70,15 +72,7 @@ NicknameEntry parseAliasText(std::string_view text) {
 void NicknameList::parse(std::string_view text) {
     m_entries.clear();
     m_capacity = 50;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        std::string_view line = text.substr(
-            start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        start = end == std::string_view::npos ? text.size() : end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-
+    for (const std::string_view line : base::splitLines(text)) {
         if (startsWithNoCase(line, "note")) {
             // A note before any alias line has no entry to belong to.
             if (!m_entries.empty()) {
@@ -112,23 +106,23 @@ NicknameFileStatus readNicknameFile(const std::string& path, NicknameList& list)
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
         return NicknameFileStatus::Missing;
-    auto size = std::filesystem::file_size(path, error);
-    if (error)
-        return NicknameFileStatus::ReadError;
-    if (size > NicknameList::kMaxFileSize)
+    const base::FileBytes read = base::readFile(path, NicknameList::kMaxFileSize);
+    if (read.status == base::ReadStatus::TooLarge)
         return NicknameFileStatus::TooLarge;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    if (!read.ok())
         return NicknameFileStatus::ReadError;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (text.size() > NicknameList::kMaxFileSize)
-        return NicknameFileStatus::TooLarge;
-    list.parse(text);
+    list.parse(
+        std::string_view(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size()));
     return NicknameFileStatus::Ok;
 }
 
 bool writeNicknameFile(const std::string& path, const NicknameList& list, std::string* error) {
-    return platform::writeFileAtomically(path, list.serialize(), error);
+    // The list keeps the mode of the file it replaces (the mail program's own file).
+    const base::IoStatus status =
+        base::replaceFile(path, list.serialize(), base::FileMode::keepExisting());
+    if (!status.ok() && error)
+        *error = status.message;
+    return status.ok();
 }
 
 MakerAddresses makerAddresses() {

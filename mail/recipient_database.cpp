@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/file_io.h"
+
 namespace mail {
 
 std::string recipientKey(std::string_view address) {
@@ -94,17 +96,9 @@ bool TRecordStream::seekRecord(long n) {
 bool TRecordStream::readRecord(RecordBytes& out) {
     if (m_fd < 0)
         return false;
-    std::size_t done = 0;
-    while (done < kRecordSize) {
-        ssize_t n = ::pread(m_fd, out.data() + done, kRecordSize - done,
-                            static_cast<off_t>(m_position + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            m_error = "Stream read error";
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
+    if (!base::readExactlyAt(m_fd, out, static_cast<off_t>(m_position))) {
+        m_error = "Stream read error";
+        return false;
     }
     return true;
 }
@@ -114,17 +108,9 @@ bool TRecordStream::writeRecord(const RecordBytes& record) {
         m_error = "Stream write error";
         return false;
     }
-    std::size_t done = 0;
-    while (done < kRecordSize) {
-        ssize_t n = ::pwrite(m_fd, record.data() + done, kRecordSize - done,
-                             static_cast<off_t>(m_position + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            m_error = "Stream write error";
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
+    if (!base::writeAllAt(m_fd, record, static_cast<off_t>(m_position))) {
+        m_error = "Stream write error";
+        return false;
     }
     m_position += kRecordSize;
     if (::fdatasync(m_fd) != 0) {

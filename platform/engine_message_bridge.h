@@ -5,23 +5,23 @@
 //     platform::EngineMessageBridge bridge;   // installs itself
 //     ...                                     // engine messages now show as boxes
 //
-// The message types, button sets and answer codes of the two are the same.
+// The message types, button sets and answer codes of the two are the same. The
+// bridge's users need none of the engine's headers: it installs its own message host.
 
-#include <engine/host/message_host.h>
+#include <memory>
 
 namespace platform {
 
-class EngineMessageBridge final : public engine::host::MessageHost {
+class EngineMessageBridge final {
 public:
     EngineMessageBridge();
-    ~EngineMessageBridge() override;
+    ~EngineMessageBridge();
     EngineMessageBridge(const EngineMessageBridge&) = delete;
     EngineMessageBridge& operator=(const EngineMessageBridge&) = delete;
 
-    int show(const engine::host::Message& message) override;
-
 private:
-    engine::host::MessageHost* m_previous = nullptr;
+    class Host;
+    std::unique_ptr<Host> m_host;
 };
 
 } // namespace platform

@@ -25,9 +25,4 @@ std::string fileNamePart(const std::string& path);
 // accepting both separators.
 std::string folderPart(const std::string& path);
 
-// Writes `bytes` to `target` through a temporary file (mkstemp) in the same folder,
-// flushed and renamed into place; the old file stays intact on any failure.
-bool writeFileAtomically(const std::filesystem::path& target, const std::string& bytes,
-                         std::string* error = nullptr);
-
 } // namespace platform

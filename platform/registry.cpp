@@ -4,9 +4,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <system_error>
+
+#include "base/atomic_file.h"
+#include "base/file_io.h"
 
 namespace platform {
 
@@ -41,35 +42,19 @@ std::optional<RegistryFile> Registry::load(RegistryStatus* status) const {
             *status = s;
     };
     const std::filesystem::path file = path();
-    std::error_code error;
-    if (!std::filesystem::exists(file, error)) {
-        report(RegistryStatus::NotFound);
-        return RegistryFile{};
-    }
-    auto size = std::filesystem::file_size(file, error);
-    if (error) {
-        report(RegistryStatus::IoError);
-        return std::nullopt;
-    }
-    if (size > RegistryFile::kMaxFileSize) {
+    const base::FileBytes read = base::readFile(file, RegistryFile::kMaxFileSize);
+    switch (read.status) {
+    case base::ReadStatus::Ok: break;
+    case base::ReadStatus::Missing: report(RegistryStatus::NotFound); return RegistryFile{};
+    case base::ReadStatus::Failed: report(RegistryStatus::IoError); return std::nullopt;
+    case base::ReadStatus::TooLarge:
         std::fprintf(stderr, "zinga: registry file %s is too large; it is left unchanged\n",
                      file.c_str());
         report(RegistryStatus::Unparsable);
         return std::nullopt;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        report(RegistryStatus::IoError);
-        return std::nullopt;
-    }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    if (bytes.size() > RegistryFile::kMaxFileSize) {
-        report(RegistryStatus::Unparsable);
-        return std::nullopt;
-    }
     RegistryFile::ParseError parseError;
-    auto parsed = RegistryFile::parse(bytes, &parseError);
+    auto parsed = RegistryFile::parse(read.bytes, &parseError);
     if (!parsed) {
         std::fprintf(stderr,
                      "zinga: registry file %s cannot be parsed (line %zu: %s); it is left "
@@ -87,9 +72,11 @@ RegistryStatus Registry::save(const RegistryFile& contents) const {
     std::error_code error;
     if (file.has_parent_path())
         std::filesystem::create_directories(file.parent_path(), error);
-    std::string message;
-    if (!writeFileAtomically(file, contents.serialize(), &message)) {
-        std::fprintf(stderr, "zinga: %s\n", message.c_str());
+    // The registry keeps the mode its owner gave it; a new one is made as any new file.
+    const base::IoStatus written =
+        base::replaceFile(file, contents.serialize(), base::FileMode::keepExisting());
+    if (!written.ok()) {
+        std::fprintf(stderr, "zinga: %s\n", written.message.c_str());
         return RegistryStatus::IoError;
     }
     return RegistryStatus::Ok;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/text_lines.h"
+
 namespace platform {
 
 namespace {
@@ -139,18 +141,7 @@ std::optional<RegistryFile> RegistryFile::parse(std::span<const std::uint8_t> by
     if (all.substr(0, 3) == "\xEF\xBB\xBF")
         all.remove_prefix(3); // UTF-8 byte order mark
 
-    // Split into lines (LF or CR LF).
-    std::vector<std::string_view> lines;
-    for (std::size_t start = 0; start <= all.size();) {
-        std::size_t end = all.find('\n', start);
-        if (end == std::string_view::npos) {
-            if (start < all.size())
-                lines.push_back(all.substr(start));
-            break;
-        }
-        lines.push_back(all.substr(start, end - start));
-        start = end + 1;
-    }
+    const std::vector<std::string_view> lines = base::splitLines(all);
 
     std::size_t index = 0;
     while (index < lines.size() && trimRight(lines[index]).empty())

@@ -11,35 +11,24 @@
 #include <string>
 #include <vector>
 
+#include "base/atomic_file.h"
+#include "base/file_io.h"
 #include "self_bundle_format.h"
 #include "zi_self32.h"
 
 using namespace selfplay;
 
+// The program is written through an AtomicFile beside the target: nothing shows
+// under the target's name until SelfCloseFile has written the whole program.
 struct ZiSelfBuilder {
-    std::string target;
-    std::string temporary;
-    int fd = -1;
+    explicit ZiSelfBuilder(const std::filesystem::path& target)
+        : file(target, base::FileMode::exactly(0755)) {}
+    base::AtomicFile file;
     std::uint64_t written = 0;
     std::vector<Entry> entries;
 };
 
 namespace {
-
-bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data += n;
-        size -= std::size_t(n);
-    }
-    return true;
-}
 
 // Copies `path` to the end of the program; the entry's size and CRC-32 on success.
 bool appendFile(ZiSelfBuilder& builder, const std::string& path, Entry& entry) {
@@ -62,7 +51,9 @@ bool appendFile(ZiSelfBuilder& builder, const std::string& path, Entry& entry) {
             break;
         }
         crc = crc32Update(crc, std::span(buffer.data(), std::size_t(n)));
-        ok = writeAll(builder.fd, buffer.data(), std::size_t(n));
+        // Not through file.write(): a failed entry is taken back and the program goes on.
+        ok = base::writeAll(builder.file.fd(),
+                            std::span<const std::uint8_t>(buffer.data(), std::size_t(n)));
         size += std::uint64_t(n);
     }
     ::close(in);
@@ -73,11 +64,7 @@ bool appendFile(ZiSelfBuilder& builder, const std::string& path, Entry& entry) {
 }
 
 void discard(ZiSelfBuilder* builder) {
-    if (builder->fd >= 0) {
-        ::close(builder->fd);
-    }
-    ::unlink(builder->temporary.c_str());
-    delete builder;
+    delete builder; // the AtomicFile removes what was written
 }
 
 } // namespace
@@ -88,25 +75,16 @@ ZiSelfBuilder* SelfOpenFile(const char* programPath, int32_t reserved) {
     if (!programPath || !*programPath || reserved != 0) {
         return nullptr;
     }
-    auto* builder = new (std::nothrow) ZiSelfBuilder;
-    if (!builder) {
-        return nullptr;
-    }
+    ZiSelfBuilder* builder = nullptr;
     try {
-        const std::filesystem::path target(programPath);
-        builder->target = target.string();
-        const auto folder = target.has_parent_path() ? target.parent_path() : ".";
-        builder->temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+        builder = new ZiSelfBuilder(std::filesystem::path(programPath));
     } catch (const std::exception&) {
+        return nullptr;
+    }
+    if (!builder->file.isOpen()) {
         delete builder;
         return nullptr;
     }
-    builder->fd = ::mkstemp(builder->temporary.data());
-    if (builder->fd < 0) {
-        delete builder;
-        return nullptr;
-    }
-    ::fcntl(builder->fd, F_SETFD, FD_CLOEXEC);
     return builder;
 }
 
@@ -137,12 +115,13 @@ int32_t SelfAddFile(ZiSelfBuilder* builder, const char* fileName, int32_t kind, 
     }
     if (!appendFile(*builder, fileName, entry)) {
         // Take back what was written of it, so the program stays consistent.
-        if (::ftruncate(builder->fd, off_t(builder->written)) != 0 ||
-            ::lseek(builder->fd, off_t(builder->written), SEEK_SET) < 0) {
+        const int fd = builder->file.fd();
+        if (::ftruncate(fd, off_t(builder->written)) != 0 ||
+            ::lseek(fd, off_t(builder->written), SEEK_SET) < 0) {
             builder->entries.clear(); // the program cannot be trusted any more
             builder->written = 0;
-            ::ftruncate(builder->fd, 0);
-            ::lseek(builder->fd, 0, SEEK_SET);
+            ::ftruncate(fd, 0);
+            ::lseek(fd, 0, SEEK_SET);
         }
         return 0;
     }
@@ -179,18 +158,11 @@ uint16_t SelfCloseFile(ZiSelfBuilder* builder) {
         discard(builder);
         return 0;
     }
-    const bool ok = directory.size() <= kMaxDirectorySize &&
-                    writeAll(builder->fd, directory.data(), directory.size()) &&
-                    writeAll(builder->fd, footer.data(), footer.size()) &&
-                    ::fchmod(builder->fd, 0755) == 0 && ::fsync(builder->fd) == 0;
-    const bool closed = ::close(builder->fd) == 0;
-    builder->fd = -1;
-    if (!ok || !closed || std::rename(builder->temporary.c_str(), builder->target.c_str()) != 0) {
-        discard(builder);
-        return 0;
-    }
+    // A program is made executable (0755) whatever it replaces.
+    const bool ok = directory.size() <= kMaxDirectorySize && builder->file.write(directory) &&
+                    builder->file.write(footer) && builder->file.commit().ok();
     delete builder;
-    return 1;
+    return ok ? 1 : 0;
 }
 
 } // extern "C"

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_io.h"
 #include "self_bundle_format.h"
 
 extern char** environ;
@@ -33,37 +34,6 @@ int damaged(const std::string& detail) {
     return 2;
 }
 
-bool readAt(int fd, std::uint64_t offset, std::uint8_t* out, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::pread(fd, out, size, off_t(offset));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        out += n;
-        size -= std::size_t(n);
-        offset += std::uint64_t(n);
-    }
-    return true;
-}
-
-bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        data += n;
-        size -= std::size_t(n);
-    }
-    return true;
-}
-
 // Streams an entry's bytes through its CRC-32 and, when `out` >= 0, into `out`.
 bool copyEntry(int program, const Entry& entry, int out, bool& crcMatches) {
     std::vector<std::uint8_t> buffer(1 << 16);
@@ -71,11 +41,12 @@ bool copyEntry(int program, const Entry& entry, int out, bool& crcMatches) {
     for (std::uint64_t done = 0; done < entry.size;) {
         const std::size_t piece =
             std::size_t(std::min<std::uint64_t>(buffer.size(), entry.size - done));
-        if (!readAt(program, entry.offset + done, buffer.data(), piece)) {
+        if (!base::readExactlyAt(program, std::span(buffer.data(), piece),
+                                 off_t(entry.offset + done))) {
             return false;
         }
         crc = crc32Update(crc, std::span(buffer.data(), piece));
-        if (out >= 0 && !writeAll(out, buffer.data(), piece)) {
+        if (out >= 0 && !base::writeAll(out, std::span<const std::uint8_t>(buffer.data(), piece))) {
             return false;
         }
         done += piece;
@@ -120,8 +91,8 @@ int main(int argc, char** argv) {
     // Check everything before anything is written.
     std::string detail;
     std::uint8_t footerBytes[kFooterSize];
-    if (fileSize < kFooterSize ||
-        !readAt(program, fileSize - kFooterSize, footerBytes, kFooterSize)) {
+    if (fileSize < kFooterSize || !base::readExactlyAt(program, std::span(footerBytes, kFooterSize),
+                                                       off_t(fileSize - kFooterSize))) {
         return damaged("no bundle trailer");
     }
     const auto footer = decodeFooter(footerBytes, fileSize, detail);
@@ -129,7 +100,7 @@ int main(int argc, char** argv) {
         return damaged(detail);
     }
     std::vector<std::uint8_t> directory(footer->directorySize);
-    if (!readAt(program, footer->directoryOffset, directory.data(), directory.size())) {
+    if (!base::readExactlyAt(program, directory, off_t(footer->directoryOffset))) {
         return damaged("bundle directory unreadable");
     }
     const auto entries = decodeDirectory(directory, *footer, detail);

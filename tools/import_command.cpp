@@ -21,6 +21,7 @@
 #include "core/engine_object.h"
 #include "document_adapter.h"
 #include "picture_import.h"
+#include "playback_output.h"
 #include "sound_import.h"
 
 namespace tool {
@@ -138,36 +139,22 @@ bool encodePng(std::FILE* file, const engine::EngineObject& picture,
 // through a temporary file in the same folder renamed into place.
 bool writePng(const engine::EngineObject& picture, const engine::Palette& palette,
               const std::string& path, std::string& error) {
-    const std::filesystem::path target(path);
-    std::string temporary =
-        (target.has_parent_path() ? target.parent_path() : std::filesystem::path(".")).string() +
-        "/.pngXXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        error = "cannot create a file beside " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    std::FILE* file = fdopen(fd, "wb");
-    if (!file) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        error = "cannot write " + path;
-        return false;
-    }
-    bool ok = encodePng(file, picture, palette);
-    ok = std::fflush(file) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    if (ok) {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::chmod(temporary.c_str(), 0666 & ~mask);
-    }
-    if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return writeFileAtomically(
+        path,
+        [&](int fd) {
+            const int copy = ::dup(fd); // fclose closes the handle it is given
+            std::FILE* file = copy >= 0 ? ::fdopen(copy, "wb") : nullptr;
+            if (!file) {
+                if (copy >= 0) {
+                    ::close(copy);
+                }
+                return false;
+            }
+            bool ok = encodePng(file, picture, palette);
+            ok = std::fflush(file) == 0 && ok;
+            return std::fclose(file) == 0 && ok;
+        },
+        error);
 }
 
 int failWith(const std::string& reason) {

@@ -10,6 +10,8 @@
 
 #include <png.h>
 
+#include "base/atomic_file.h"
+#include "base/picture_limits.h"
 #include "core/animation_file.h"
 
 namespace tool {
@@ -54,7 +56,8 @@ bool parseSize(std::string_view text, std::int32_t& width, std::int32_t& height)
     if (!parseCount(text.substr(0, x), w) || !parseCount(text.substr(x + 1), h)) {
         return false;
     }
-    if (w < 1 || h < 1 || w > 16384 || h > 16384) {
+    if (w < 1 || h < 1 || std::size_t(w) > base::kMaxPictureSide ||
+        std::size_t(h) > base::kMaxPictureSide) {
         return false;
     }
     width = w;
@@ -64,38 +67,24 @@ bool parseSize(std::string_view text, std::int32_t& width, std::int32_t& height)
 
 bool writeFileAtomically(const std::string& path, const std::function<bool(int fd)>& write,
                          std::string& error) {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-    std::string temporary = folder + "/.zinga-tool-XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        error = "cannot create a file in " + folder + ": " + std::strerror(errno);
+    // What the tool writes belongs to the user: it keeps the mode of a file it
+    // replaces, and a new one gets the mode any new file gets.
+    base::AtomicFile file(path, base::FileMode::keepExisting());
+    if (!file.isOpen()) {
+        error = file.status().message;
         return false;
     }
-    // mkstemp makes the file readable by its owner only; give it the permissions a
-    // newly created file would have.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    bool ok = write(fd);
-    if (!ok && error.empty()) {
-        error = "cannot write " + path;
+    if (!write(file.fd())) {
+        if (error.empty()) {
+            error = "cannot write " + path;
+        }
+        return false; // the temporary file goes with `file`
     }
-    // `write` may have closed the descriptor through a library's own handle; closing
-    // again is harmless (EBADF) but fsync first when it is still ours.
-    if (ok && ::fsync(fd) != 0 && errno != EBADF && errno != EINVAL) {
-        ok = false;
-        error = "cannot write " + path + ": " + std::strerror(errno);
+    const base::IoStatus status = file.commit();
+    if (!status.ok()) {
+        error = status.message;
     }
-    ::close(fd);
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ok = false;
-        error = "cannot write " + path + ": " + std::strerror(errno);
-    }
-    if (!ok) {
-        std::remove(temporary.c_str());
-    }
-    return ok;
+    return status.ok();
 }
 
 bool writePalettePng(const std::string& path, const engine::FrameBuffer& frame,

@@ -42,13 +42,21 @@
 #include <string_view>
 #include <vector>
 
+#include "base/picture_limits.h"
+
 namespace engine {
 
 struct EngineDocument;
 
-constexpr std::size_t kMaxImageSide = 16384;
-constexpr std::size_t kMaxImagePixels = std::size_t(1) << 26;     // 64 Mi pixels (8192 x 8192)
+// The product's picture limits (base/picture_limits.h), under the names the engine uses.
+constexpr std::size_t kMaxImageSide = base::kMaxPictureSide;
+constexpr std::size_t kMaxImagePixels = base::kMaxPicturePixels;  // 64 Mi pixels (8192 x 8192)
 constexpr std::size_t kMaxPlainStreamSize = std::size_t(1) << 30; // 1 GiB
+// The most a reader takes from a file or descriptor: a little more than the largest
+// plain stream (a wrapper adds its header, and deflate may grow a stream slightly).
+// Readers hand the loader the first kMaxAnimationFileSize + 1 bytes of anything
+// larger, for it to refuse by size.
+constexpr std::size_t kMaxAnimationFileSize = kMaxPlainStreamSize + (kMaxPlainStreamSize >> 8);
 // All decoded pictures (pixels and masks) and sprite first frames of one file together.
 constexpr std::size_t kMaxDecodedImageBytes = std::size_t(1) << 30; // 1 GiB
 constexpr std::size_t kDecodedImageFloor = std::size_t(64) << 20;   // 64 MiB

@@ -35,19 +35,11 @@ void putBgr(std::vector<std::uint8_t>& row, std::size_t x, const Rgb& colour) {
     row[3 * x + 2] = std::uint8_t(colour[0]);
 }
 
-bool stageFits(const EngineDocument& document) {
-    const int width = document.stage.width;
-    const int height = document.stage.height;
-    return width > 0 && height > 0 && std::size_t(width) <= kMaxImageSide &&
-           std::size_t(height) <= kMaxImageSide &&
-           std::size_t(width) * std::size_t(height) <= kMaxImagePixels;
-}
-
 } // namespace
 
 bool allocateBackground(EngineDocument& document) {
     document.backgroundImage.clear();
-    if (!stageFits(document)) {
+    if (!stageFits(document.stage)) {
         return false;
     }
     document.backgroundImage.assign(
@@ -56,7 +48,7 @@ bool allocateBackground(EngineDocument& document) {
 }
 
 void makeBackground(EngineDocument& document) {
-    if (document.backgroundKind == background_kind::kNone || !stageFits(document)) {
+    if (document.backgroundKind == background_kind::kNone || !stageFits(document.stage)) {
         return;
     }
     const std::size_t width = std::size_t(document.stage.width);

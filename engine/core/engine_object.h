@@ -123,7 +123,7 @@ struct EngineObject {
     std::uint8_t style = 0;      // TEXT: text_style bits
     std::string faceName;        // TEXT: at most 32 characters
     std::string text;            // TEXT
-    std::string temporaryFile;   // MIDI, MOVY: file holding the data while playing
+    std::string temporaryFile;   // MIDI, MOVY: the player's copy of the data (media_file.h)
 
     std::int32_t shouldPlay = 0; // WAVE, MIDI, MOVY, PALT
     std::int32_t isPlaying = 0;

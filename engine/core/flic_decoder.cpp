@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "animation_file.h"
+#include "base/picture_limits.h"
 #include "byte_order.h"
 #include "engine_object.h"
 #include "object_instance.h"
@@ -250,10 +251,6 @@ void decodeFrame(std::span<const std::uint8_t> frame, const FlicImage& image, Pa
     }
 }
 
-bool imageFits(std::size_t width, std::size_t height) {
-    return width <= kMaxImageSide && height <= kMaxImageSide && width * height <= kMaxImagePixels;
-}
-
 } // namespace
 
 std::optional<std::size_t> decodeFlicFrame(std::span<const std::uint8_t> data, std::size_t position,
@@ -279,7 +276,7 @@ std::optional<std::size_t> decodeFlicFrame(std::span<const std::uint8_t> data, s
 bool decodeSprite(EngineObject& sprite) {
     sprite.firstFrameImage.clear();
     sprite.rowStride = 0;
-    if (!imageFits(sprite.width, sprite.height)) {
+    if (!base::pictureFits(sprite.width, sprite.height)) {
         sprite.nextFrame = sprite.data.size();
         return false;
     }

@@ -8,6 +8,7 @@
 #include "engine_document.h"
 #include "engine_object.h"
 #include "four_cc.h"
+#include "media_file.h"
 
 namespace engine {
 namespace {
@@ -236,8 +237,8 @@ void musicUpdate(EngineObject& object, UpdateContext&) {
     if (object.isPlaying) {
         closeMusic();
     } else {
-        if (object.temporaryFile.empty()) {
-            return;
+        if (!ensureMediaFile(object)) {
+            return; // no file the player could open: the music stays silent
         }
         startMusic(object);
     }
@@ -251,7 +252,7 @@ void movieUpdate(EngineObject& object, UpdateContext&) {
                 closeMovie();
             }
         } else {
-            if (object.temporaryFile.empty()) {
+            if (!ensureMediaFile(object)) {
                 return;
             }
             startMovie(object);
@@ -281,10 +282,7 @@ void movieDestroy(EngineObject& object) {
     if (host::MovieDevice* device = host::movieDevice()) {
         device->unloadDriver();
     }
-    if (!object.temporaryFile.empty()) {
-        std::remove(object.temporaryFile.c_str());
-        object.temporaryFile.clear();
-    }
+    removeMediaFile(object);
     baseObjectOps().destroy(object);
 }
 

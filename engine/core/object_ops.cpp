@@ -8,6 +8,7 @@
 #include "engine_object.h"
 #include "engine_script.h"
 #include "four_cc.h"
+#include "media_file.h"
 #include "serialize_context.h"
 
 namespace engine {
@@ -225,10 +226,7 @@ void mediaBeginFrame(EngineObject& o) {
 }
 
 void fileBackedDestroy(EngineObject& o) {
-    if (!o.temporaryFile.empty()) {
-        std::remove(o.temporaryFile.c_str());
-        o.temporaryFile.clear();
-    }
+    removeMediaFile(o);
     baseDestroy(o);
 }
 

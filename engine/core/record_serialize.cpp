@@ -1,12 +1,10 @@
 // The serialize operations of every object type and action kind: one chunk each.
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "animation_file.h"
+#include "base/picture_limits.h"
 #include "bitmap_mask.h"
 #include "byte_order.h"
 #include "engine_action.h"
@@ -14,6 +12,7 @@
 #include "engine_script.h"
 #include "flic_decoder.h"
 #include "four_cc.h"
+#include "media_file.h"
 #include "packbits.h"
 #include "picture_conversion.h"
 #include "serialize_context.h"
@@ -30,38 +29,6 @@ constexpr std::size_t kTextHeaderSize = 46;
 constexpr std::size_t kFaceNameSize = 33;
 constexpr std::size_t kPaletteSize = 768;
 
-bool imageFits(std::size_t width, std::size_t height, const SerializeContext& ctx) {
-    return width <= kMaxImageSide && height <= kMaxImageSide &&
-           width * height <= std::min(kMaxImagePixels, ctx.maxImagePixels);
-}
-
-// Writes `bytes` to a new temporary file (mkstemp in $TMPDIR, else /tmp) named
-// <prefix>XXXXXX<suffix>; returns its path, or "" when it cannot be written.
-std::string writeTemporaryFile(const char* prefix, const char* suffix,
-                               std::span<const std::uint8_t> bytes) {
-    const char* dir = std::getenv("TMPDIR");
-    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/" + prefix + "XXXXXX" + suffix;
-    const int fd = mkstemps(path.data(), int(std::char_traits<char>::length(suffix)));
-    if (fd < 0) {
-        return {};
-    }
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n <= 0) {
-            ::close(fd);
-            std::remove(path.c_str());
-            return {};
-        }
-        written += std::size_t(n);
-    }
-    if (::close(fd) != 0) {
-        std::remove(path.c_str());
-        return {};
-    }
-    return path;
-}
-
 // ---- BITM -----------------------------------------------------------------------------
 
 void readBitmap(EngineObject& o, SerializeContext& ctx) {
@@ -76,7 +43,7 @@ void readBitmap(EngineObject& o, SerializeContext& ctx) {
     std::int16_t hotX = 0, hotY = 0, paletteObject = -1;
     if (!(header.u16(width) && header.u16(height) && header.i16(hotX) && header.i16(hotY) &&
           header.u16(compression) && header.i16(paletteObject)) ||
-        !imageFits(width, height, ctx)) {
+        !base::pictureFits(width, height, ctx.maxImagePixels)) {
         ctx.refused = true; // a truncated header, or a picture beyond the engine's limits
         return;
     }
@@ -168,7 +135,7 @@ void serializeSprite(EngineObject& o, SerializeContext& ctx) {
         if (!(header.u32(dataSize) && header.u16(width) && header.u16(height) &&
               header.u16(frames) && header.u16(kept1) && header.i16(hotX) && header.i16(hotY) &&
               header.u16(kept2)) ||
-            !imageFits(width, height, ctx) ||
+            !base::pictureFits(width, height, ctx.maxImagePixels) ||
             !ctx.spendImageBytes(strideFor(width) * std::size_t(height))) {
             ctx.refused = true;
             return;
@@ -334,18 +301,13 @@ void serializeWave(EngineObject& o, SerializeContext& ctx) {
     ctx.endChunk(start);
 }
 
-// MIDI and movie objects keep their data and a temporary file holding it for the
-// players, removed by `destroy`. A file that cannot be written leaves the object
-// without one (it then cannot play), not the load failing.
+// MIDI and movie objects keep their data in memory; the file their player opens is
+// written when they are first played (media_file.h), so reading writes nothing.
 template <ObjectTypeTag Tag> void serializeFileObject(EngineObject& o, SerializeContext& ctx) {
     if (ctx.reading()) {
         const auto body = ctx.takeBody();
         o.data.assign(body.begin(), body.end());
-        if (!o.temporaryFile.empty()) {
-            std::remove(o.temporaryFile.c_str());
-        }
-        o.temporaryFile = Tag == ObjectTypeTag::MIDI ? writeTemporaryFile("midi", "", o.data)
-                                                     : writeTemporaryFile("avi", ".avi", o.data);
+        removeMediaFile(o); // a file made for earlier data no longer holds this
         return;
     }
     const std::size_t start = ctx.beginChunk(std::uint32_t(Tag));

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <span>
 
+#include "base/picture_limits.h"
+
 namespace engine {
 
 namespace stage_flags {
@@ -42,5 +44,13 @@ struct StageHeader {
 
     friend bool operator==(const StageHeader&, const StageHeader&) = default;
 };
+
+// Whether playback can make frames for the stage: 1 ... kMaxPictureSide pixels a side
+// and at most min(maxPixels, kMaxPicturePixels) pixels in all.
+constexpr bool stageFits(const StageHeader& stage,
+                         std::size_t maxPixels = base::kMaxPicturePixels) {
+    return stage.width > 0 && stage.height > 0 &&
+           base::pictureFits(std::uint64_t(stage.width), std::uint64_t(stage.height), maxPixels);
+}
 
 } // namespace engine

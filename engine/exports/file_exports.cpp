@@ -1,9 +1,7 @@
 // The animation file, sprite, mask and background exports: argument checks over the
 // core.
 
-#include <cerrno>
 #include <new>
-#include <unistd.h>
 #include <vector>
 
 #include "../core/animation_file.h"
@@ -13,48 +11,10 @@
 #include "../core/flic_decoder.h"
 #include "../core/four_cc.h"
 #include "../core/picture_conversion.h"
+#include "base/file_io.h"
 #include "zinga32.h"
 
 using namespace engine;
-
-namespace {
-
-// Reads everything from the descriptor's position to its end, at most a little more
-// than the largest stream the loader accepts.
-bool readRest(int fd, std::vector<std::uint8_t>& bytes) {
-    constexpr std::size_t kLimit = kMaxPlainStreamSize + (kMaxPlainStreamSize >> 8) + 1;
-    std::uint8_t buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return false;
-        }
-        if (n == 0 || bytes.size() >= kLimit) {
-            return true;
-        }
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    }
-}
-
-bool writeAll(int fd, const std::vector<std::uint8_t>& bytes) {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        written += std::size_t(n);
-    }
-    return true;
-}
-
-} // namespace
 
 extern "C" {
 
@@ -63,20 +23,12 @@ int32_t EfxSerialize(EngineDocument* document, int32_t fd, int32_t direction) {
         return 0;
     }
     if (direction != 0) {
-        std::vector<std::uint8_t> bytes;
-        bool readOk = false;
-        try {
-            readOk = readRest(fd, bytes);
-        } catch (const std::bad_alloc&) {
-            readOk = false;
-        }
-        if (!readOk) {
-            bytes.clear(); // unreadable: reported as an invalid file
-        }
-        return readAnimation(*document, bytes) == LoadError::None ? 1 : 0;
+        // Unreadable leaves no bytes, which the loader reports as an invalid file.
+        const base::FileBytes rest = base::readAll(fd, kMaxAnimationFileSize);
+        return readAnimation(*document, rest.bytes) == LoadError::None ? 1 : 0;
     }
     try {
-        return writeAll(fd, saveAnimation(*document)) ? 1 : -1;
+        return base::writeAll(fd, saveAnimation(*document)) ? 1 : -1;
     } catch (const std::bad_alloc&) {
         return 0;
     }

@@ -1,12 +1,12 @@
 #include "gallery_items.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <stdexcept>
 #include <unistd.h>
 
+#include "base/atomic_file.h"
+#include "base/temporary_file.h"
 #include "core/animation_file.h"
 #include "core/engine_action.h"
 #include "core/engine_object.h"
@@ -124,25 +124,12 @@ std::vector<std::unique_ptr<EngineAction>> actionList(Actions&&... actions) {
 // Runs an import function of the import library over bytes held in a temporary file.
 int importThroughFile(EngineDocument& d, const std::vector<std::uint8_t>& bytes, const char* suffix,
                       int32_t (*load)(EngineDocument*, const char*)) {
-    const char* folder = std::getenv("TMPDIR");
-    std::string path =
-        std::string(folder && *folder ? folder : "/tmp") + "/zinga-galleryXXXXXX" + suffix;
-    const int fd = mkstemps(path.data(), int(std::strlen(suffix)));
-    if (fd < 0) {
-        throw std::runtime_error("cannot create a temporary file: " +
-                                 std::string(std::strerror(errno)));
+    const base::TemporaryFileResult file = base::writeTemporaryFile("zinga-gallery", suffix, bytes);
+    if (!file.status.ok()) {
+        throw std::runtime_error(file.status.message);
     }
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n <= 0) {
-            break;
-        }
-        written += std::size_t(n);
-    }
-    ::close(fd);
-    const int index = written == bytes.size() ? load(&d, path.c_str()) : -1;
-    ::unlink(path.c_str());
+    const int index = load(&d, file.path.c_str());
+    ::unlink(file.path.c_str());
     return index;
 }
 
@@ -266,16 +253,9 @@ DocumentPtr musicItem(const std::string& name, const std::vector<std::uint8_t>& 
 
 void writeFileBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
     std::filesystem::create_directories(path.parent_path());
-    const std::filesystem::path temporary = path.string() + ".part";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) {
-        throw std::runtime_error("cannot write " + path.string() + ": " + std::strerror(errno));
-    }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        throw std::runtime_error("cannot write " + path.string());
+    const base::IoStatus status = base::replaceFile(path, bytes, base::FileMode::keepExisting());
+    if (!status.ok()) {
+        throw std::runtime_error(status.message);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -11,6 +12,7 @@
 #include "core/animation_file.h"
 #include "core/engine_document.h"
 #include "core/four_cc.h"
+#include "core/media_file.h"
 #include "core/picture_conversion.h"
 #include "core/quantizer.h"
 #include "file_test_support.h"
@@ -657,22 +659,95 @@ TEST(AnimationFileRoundTrip, EveryRecordKeepsEveryField) {
     EXPECT_EQ(loaded->actions[12]->conditions, 0x6u);
 }
 
-TEST(AnimationFileRoundTrip, MidiAndMovieKeepTemporaryFilesUntilDestroyed) {
+// Sets $TMPDIR for one scope and puts back what was there (or its absence).
+class TmpdirFor {
+public:
+    explicit TmpdirFor(const std::string& value) {
+        if (const char* old = std::getenv("TMPDIR")) {
+            m_old = old;
+        }
+        ::setenv("TMPDIR", value.c_str(), 1);
+    }
+    ~TmpdirFor() {
+        if (m_old) {
+            ::setenv("TMPDIR", m_old->c_str(), 1);
+        } else {
+            ::unsetenv("TMPDIR");
+        }
+    }
+    TmpdirFor(const TmpdirFor&) = delete;
+    TmpdirFor& operator=(const TmpdirFor&) = delete;
+
+private:
+    std::optional<std::string> m_old;
+};
+
+std::string contentOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(AnimationFileRoundTrip, MidiAndMovieGetTheirPlayerFilesOnlyWhenWanted) {
     auto original = everythingDocument();
     auto loaded = createDocument();
     ASSERT_EQ(loadAnimation(*loaded, saveAnimation(*original)), LoadError::None);
-    const std::string midi = loaded->objects[6]->temporaryFile;
-    const std::string movie = loaded->objects[7]->temporaryFile;
-    ASSERT_FALSE(midi.empty());
-    ASSERT_FALSE(movie.empty());
-    EXPECT_NE(std::filesystem::path(midi).filename().string().find("midi"), std::string::npos);
-    EXPECT_EQ(std::filesystem::path(movie).extension(), ".avi");
-    std::ifstream in(midi, std::ios::binary);
-    const Bytes content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(content, original->objects[6]->data);
+    EngineObject& music = *loaded->objects[6];
+    EngineObject& movie = *loaded->objects[7];
+    // Reading keeps the data in memory and writes nothing.
+    EXPECT_TRUE(music.temporaryFile.empty());
+    EXPECT_TRUE(movie.temporaryFile.empty());
+    EXPECT_EQ(music.data, original->objects[6]->data);
+    EXPECT_EQ(movie.data, original->objects[7]->data);
+
+    // The players' files, made once when first wanted.
+    ASSERT_TRUE(ensureMediaFile(music));
+    ASSERT_TRUE(ensureMediaFile(movie));
+    const std::string midi = music.temporaryFile;
+    const std::string avi = movie.temporaryFile;
+    EXPECT_EQ(std::filesystem::path(midi).filename().string().rfind("midi", 0), 0u);
+    EXPECT_EQ(std::filesystem::path(avi).extension(), ".avi");
+    const std::string midiBytes(original->objects[6]->data.begin(),
+                                original->objects[6]->data.end());
+    EXPECT_EQ(contentOf(midi), midiBytes);
+    ASSERT_TRUE(ensureMediaFile(music));
+    EXPECT_EQ(music.temporaryFile, midi);
+    // Other types need none; a picture is left alone.
+    EXPECT_TRUE(ensureMediaFile(*loaded->objects[0]));
+    EXPECT_TRUE(loaded->objects[0]->temporaryFile.empty());
+
     clearDocument(*loaded);
     EXPECT_FALSE(std::filesystem::exists(midi));
-    EXPECT_FALSE(std::filesystem::exists(movie));
+    EXPECT_FALSE(std::filesystem::exists(avi));
+}
+
+TEST(AnimationFileRoundTrip, LoadsWhileTheTemporaryFolderCannotBeWritten) {
+    auto original = everythingDocument();
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("zga-tmpdir-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "card.zga").string();
+    std::string error;
+    ASSERT_TRUE(saveAnimationFile(*original, path, &error)) << error;
+    { std::ofstream(dir / "not-a-folder") << "x"; }
+    // A $TMPDIR below a plain file cannot hold anything, whoever runs the test.
+    const std::string unwritable[] = {(dir / "not-a-folder" / "tmp").string(),
+                                      (dir / "missing").string()};
+    for (const std::string& tmpdir : unwritable) {
+        SCOPED_TRACE(tmpdir);
+        TmpdirFor scope(tmpdir);
+        auto loaded = createDocument();
+        ASSERT_EQ(loadAnimationFile(*loaded, path), LoadError::None);
+        expectSameDocument(*original, *loaded);
+        auto viaBytes = createDocument();
+        ASSERT_EQ(loadAnimation(*viaBytes, saveAnimation(*original)), LoadError::None);
+        // Playing is what needs the folder: the music cannot have its file and stays
+        // silent, nothing else changes.
+        EXPECT_FALSE(ensureMediaFile(*loaded->objects[6]));
+        EXPECT_TRUE(loaded->objects[6]->temporaryFile.empty());
+        EXPECT_EQ(loaded->objects[6]->data, original->objects[6]->data);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(AnimationFileRoundTrip, FileOnDiskAndThroughTheExport) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -273,6 +276,31 @@ TEST_F(MediaStateTest, MusicPlaysStopsAndEnds) {
     onMediaNotify(*document, 101);
     EXPECT_FALSE(musicPlaying());
     EXPECT_EQ(music.calls.back(), "close 101");
+}
+
+// A loaded music or movie holds its data in memory; the file the player opens is
+// written when it first plays, holds the data, and goes with the object.
+TEST_F(MediaStateTest, TheFirstPlayWritesThePlayersFile) {
+    EngineObject& m = addObject("MIDI");
+    m.data = {'M', 'T', 'h', 'd', 0, 0, 0, 6};
+    EngineObject& v = addObject("MOVY");
+    v.data = {'R', 'I', 'F', 'F'};
+    tick({&m, &v});
+    ASSERT_FALSE(m.temporaryFile.empty());
+    ASSERT_FALSE(v.temporaryFile.empty());
+    const std::string midi = m.temporaryFile;
+    const std::string avi = v.temporaryFile;
+    EXPECT_EQ(music.calls, (Calls{"open " + midi, "play 100"}));
+    EXPECT_EQ(movie.calls.at(1), "open " + avi);
+    std::ifstream in(midi, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), std::string("MThd\0\0\0\6", 8));
+    tick({});
+    tick({&m}); // played again: the same file
+    EXPECT_EQ(music.calls.back(), "play 101");
+    EXPECT_EQ(music.calls.at(music.calls.size() - 2), "open " + midi);
+    document.reset();
+    EXPECT_FALSE(std::filesystem::exists(midi));
+    EXPECT_FALSE(std::filesystem::exists(avi));
 }
 
 TEST_F(MediaStateTest, MusicThatCannotPlayIsClosed) {

@@ -234,14 +234,13 @@ TEST_F(RegistryTest, InstallDefaultsFillOnlyMissingValues) {
     EXPECT_TRUE(registry.readString(platform::kZingaKey, "CDROM"));
 }
 
-TEST_F(RegistryTest, AtomicWriteKeepsPermissions) {
-    std::string error;
-    ASSERT_TRUE(platform::writeFileAtomically(folder / "f.txt", "one", &error)) << error;
-    fs::permissions(folder / "f.txt", fs::perms::owner_read | fs::perms::owner_write);
-    ASSERT_TRUE(platform::writeFileAtomically(folder / "f.txt", "two", &error)) << error;
-    EXPECT_EQ(readFile(folder / "f.txt"), "two");
-    EXPECT_EQ(fs::status(folder / "f.txt").permissions() & fs::perms::all,
+TEST_F(RegistryTest, WritesKeepTheFilesPermissions) {
+    ASSERT_EQ(registry.writeString(kEmail, "Path", "one"), RegistryStatus::Ok);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_EQ(registry.writeString(kEmail, "Path", "two"), RegistryStatus::Ok);
+    EXPECT_EQ(registry.readString(kEmail, "Path"), "two");
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_FALSE(platform::writeFileAtomically(folder / "missing" / "f.txt", "x", &error));
-    EXPECT_FALSE(error.empty());
+    // Nothing is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), {}), 1);
 }

@@ -5,9 +5,9 @@
 #include <platform/paths.h>
 #include <platform/process.h>
 
-#ifdef ZINGA_HAVE_ENGINE_MESSAGES
 #include <platform/engine_message_bridge.h>
-#endif
+
+#include "host/message_host.h"
 
 #include <QDialog>
 #include <QPushButton>
@@ -61,7 +61,6 @@ TEST(MessageBoxService, DefaultAnswers) {
         EXPECT_EQ(defaultAnswer(set), code) << set;
 }
 
-#ifdef ZINGA_HAVE_ENGINE_MESSAGES
 TEST(MessageBoxService, EngineMessagesReachTheService) {
     platform::MessageRecorder recorder;
     platform::EngineMessageBridge bridge;
@@ -76,7 +75,15 @@ TEST(MessageBoxService, EngineMessagesReachTheService) {
     EXPECT_EQ(recorder.messages()[0].caption, "Zinga DLL");
     EXPECT_EQ(recorder.messages()[0].type, platform::MessageType::Error);
 }
-#endif
+
+TEST(MessageBoxService, TheBridgeGivesBackTheEngineHostItReplaced) {
+    engine::host::MessageHost* before = &engine::host::messageHost();
+    {
+        platform::EngineMessageBridge bridge;
+        EXPECT_NE(&engine::host::messageHost(), before);
+    }
+    EXPECT_EQ(&engine::host::messageHost(), before);
+}
 
 TEST(DialogService, FilterIsTurnedIntoQtForm) {
     const std::pair<const char*, const char*> table[] = {

@@ -184,8 +184,14 @@ TEST(RenderCommand, RefusesBadInput) {
                       " 2>/dev/null"),
               1);
     EXPECT_EQ(runTool("export " + sample + " " + folder.path.string() + " 2>/dev/null"), 1);
+    // Temporary files are hidden files beside the target: ".x.gif.XXXXXX" in the
+    // folder, and for the folder given as the output, beside the folder itself.
     for (const auto& entry : fs::directory_iterator(folder.path)) {
-        EXPECT_FALSE(entry.path().filename().string().starts_with(".zinga-tool-")) << entry.path();
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+    }
+    const std::string besideFolder = "." + folder.path.filename().string() + ".";
+    for (const auto& entry : fs::directory_iterator(folder.path.parent_path())) {
+        EXPECT_FALSE(entry.path().filename().string().starts_with(besideFolder)) << entry.path();
     }
 }
 

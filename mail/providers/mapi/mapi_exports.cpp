@@ -15,6 +15,8 @@
 #include <set>
 #include <sys/stat.h>
 
+#include "base/file_io.h"
+
 #define ZMAPI_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace zmapi {
@@ -171,15 +173,15 @@ ULONG sendMail(LHANDLE handle, ULONG_PTR uiParam, const MapiMessage& in, FLAGS f
         struct stat st {};
         if (::stat(f.lpszPathName, &st) != 0 || !S_ISREG(st.st_mode))
             return MAPI_E_ATTACHMENT_NOT_FOUND;
-        auto bytes = readSmallFile(f.lpszPathName, kMaxAttachmentSize);
-        if (!bytes)
+        base::FileBytes read = base::readFile(f.lpszPathName, kMaxAttachmentSize);
+        if (!read.ok())
             return MAPI_E_ATTACHMENT_OPEN_FAILURE;
         MailAttachment attachment;
         std::string path = f.lpszPathName;
         attachment.fileName = (f.lpszFileName && *f.lpszFileName)
                                   ? f.lpszFileName
                                   : path.substr(path.find_last_of('/') + 1);
-        attachment.data = std::move(*bytes);
+        attachment.data = std::move(read.bytes);
         message.attachments.push_back(std::move(attachment));
     }
 
@@ -212,7 +214,7 @@ ULONG sendMail(LHANDLE handle, ULONG_PTR uiParam, const MapiMessage& in, FLAGS f
     std::string fromText = session.account.from;
     message.from.address = bareAddress(fromText);
     if (auto lt = fromText.find('<'); lt != std::string::npos)
-        message.from.name = std::string(detail::trim(std::string_view(fromText).substr(0, lt)));
+        message.from.name = std::string(base::trimBlanks(std::string_view(fromText).substr(0, lt)));
     if (message.from.name.size() >= 2 && message.from.name.front() == '"' &&
         message.from.name.back() == '"')
         message.from.name = message.from.name.substr(1, message.from.name.size() - 2);

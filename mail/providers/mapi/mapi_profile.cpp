@@ -1,11 +1,11 @@
 #include "mapi_profile.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <fstream>
-#include <unistd.h>
+#include <system_error>
+
+#include "base/atomic_file.h"
+#include "base/file_io.h"
+#include "base/text_lines.h"
 
 namespace zmapi {
 
@@ -20,76 +20,25 @@ fs::path profileFolder() {
     return fs::path(home && *home ? home : "/tmp") / ".config" / "zinga" / "mapi";
 }
 
-std::optional<std::vector<std::uint8_t>> readSmallFile(const fs::path& file, std::size_t limit,
-                                                       bool* missing) {
-    if (missing)
-        *missing = false;
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (missing)
-            *missing = (errno == ENOENT);
-        return std::nullopt;
-    }
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t buffer[16384];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 || bytes.size() + static_cast<std::size_t>(n) > limit) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    }
-    ::close(fd);
-    return bytes;
-}
+namespace {
 
-bool writeFileAtomically(const fs::path& file, const std::string& contents) {
+// Profile files hold the account and the address book: readable by their owner only.
+bool saveProfileFile(const fs::path& file, const std::string& contents) {
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
-    std::string pattern = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX"));
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
-    if (fd < 0)
-        return false;
-    std::size_t done = 0;
-    bool ok = true;
-    while (done < contents.size()) {
-        ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok)
-        ok = ::rename(name.data(), file.c_str()) == 0;
-    if (!ok)
-        ::unlink(name.data());
-    return ok;
+    return base::replaceFile(file, contents, base::FileMode::ownerOnly()).ok();
 }
-
-namespace {
 
 template <typename T, typename Parse>
 T loadFile(const fs::path& file, Parse parse, ProfileStatus* status) {
-    bool missing = false;
-    auto bytes = readSmallFile(file, kMaxProfileFileSize, &missing);
-    if (!bytes) {
+    const base::FileBytes read = base::readFile(file, kMaxProfileFileSize);
+    if (!read.ok()) {
         if (status)
-            *status = missing ? ProfileStatus::Missing : ProfileStatus::Damaged;
+            *status = read.status == base::ReadStatus::Missing ? ProfileStatus::Missing
+                                                               : ProfileStatus::Damaged;
         return T{};
     }
-    auto parsed = parse(*bytes);
+    auto parsed = parse(read.bytes);
     if (!parsed) {
         if (status)
             *status = ProfileStatus::Damaged;
@@ -107,7 +56,7 @@ Account loadAccount(ProfileStatus* status) {
 }
 
 ProfileStatus saveAccount(const Account& account) {
-    return writeFileAtomically(profileFolder() / "account.conf", serializeAccount(account))
+    return saveProfileFile(profileFolder() / "account.conf", serializeAccount(account))
                ? ProfileStatus::Ok
                : ProfileStatus::IoError;
 }
@@ -122,7 +71,7 @@ ProfileStatus saveContacts(const std::vector<Contact>& contacts) {
     loadContacts(&current);
     if (current == ProfileStatus::Damaged)
         return ProfileStatus::Damaged;
-    return writeFileAtomically(profileFolder() / "contacts.txt", serializeContacts(contacts))
+    return saveProfileFile(profileFolder() / "contacts.txt", serializeContacts(contacts))
                ? ProfileStatus::Ok
                : ProfileStatus::IoError;
 }
@@ -133,10 +82,10 @@ std::string bareAddress(const std::string& text) {
     auto gt = s.rfind('>');
     if (lt != std::string::npos && gt != std::string::npos && gt > lt)
         s = s.substr(lt + 1, gt - lt - 1);
-    std::string_view v = detail::trim(s);
+    std::string_view v = base::trimBlanks(s);
     if (v.size() >= 5 && detail::equalsNoCase(v.substr(0, 5), "SMTP:"))
         v.remove_prefix(5);
-    return std::string(detail::trim(v));
+    return std::string(base::trimBlanks(v));
 }
 
 } // namespace zmapi
@@ -166,15 +115,15 @@ std::vector<ListedAddress> splitAddressList(const std::string& text) {
 
     std::vector<ListedAddress> out;
     for (const std::string& piece : pieces) {
-        std::string p(detail::trim(piece));
+        std::string p(base::trimBlanks(piece));
         if (p.empty())
             continue;
         ListedAddress entry;
         auto lt = p.rfind('<');
         auto gt = p.rfind('>');
         if (lt != std::string::npos && gt != std::string::npos && gt > lt) {
-            entry.address = std::string(detail::trim(p.substr(lt + 1, gt - lt - 1)));
-            std::string name(detail::trim(p.substr(0, lt)));
+            entry.address = std::string(base::trimBlanks(p.substr(lt + 1, gt - lt - 1)));
+            std::string name(base::trimBlanks(p.substr(0, lt)));
             if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
                 name = name.substr(1, name.size() - 2);
             entry.name = name;

@@ -28,13 +28,6 @@ ProfileStatus saveAccount(const Account& account);
 std::vector<Contact> loadContacts(ProfileStatus* status = nullptr);
 ProfileStatus saveContacts(const std::vector<Contact>& contacts);
 
-// Reads a whole file of at most `limit` bytes; nullopt when it is missing, larger or
-// unreadable.
-std::optional<std::vector<std::uint8_t>> readSmallFile(const std::filesystem::path& file,
-                                                       std::size_t limit, bool* missing = nullptr);
-// Writes through a temporary file (mkstemp) in the same folder and a rename.
-bool writeFileAtomically(const std::filesystem::path& file, const std::string& contents);
-
 // "Jane Doe <jane@example.com>" -> "jane@example.com"; "SMTP:jane@example.com" ->
 // "jane@example.com"; a bare address is returned trimmed.
 std::string bareAddress(const std::string& text);

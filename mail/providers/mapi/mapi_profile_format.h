@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text_lines.h"
+
 namespace zmapi {
 
 inline constexpr std::size_t kMaxProfileFileSize = 1u << 20;
@@ -43,30 +45,12 @@ inline std::optional<std::vector<std::string_view>>
 splitLines(std::span<const std::uint8_t> bytes) {
     if (bytes.size() > kMaxProfileFileSize)
         return std::nullopt;
-    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    std::vector<std::string_view> lines;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+    std::vector<std::string_view> lines = base::splitLines(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    for (std::string_view line : lines)
         if (line.size() > kMaxProfileLine || line.find('\0') != std::string_view::npos)
             return std::nullopt;
-        lines.push_back(line);
-        pos = end + 1;
-    }
     return lines;
-}
-
-inline std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
 }
 
 inline bool equalsNoCase(std::string_view a, std::string_view b) {
@@ -101,14 +85,14 @@ inline std::optional<Account> parseAccount(std::span<const std::uint8_t> bytes) 
         return std::nullopt;
     Account account;
     for (std::string_view line : *lines) {
-        std::string_view t = detail::trim(line);
+        std::string_view t = base::trimBlanks(line);
         if (t.empty() || t.front() == '#' || t.front() == ';')
             continue;
-        std::size_t eq = t.find('=');
-        if (eq == std::string_view::npos || detail::hasControl(t))
+        const auto pair = base::splitKeyValue(t);
+        if (!pair || detail::hasControl(t))
             return std::nullopt;
-        std::string_view key = detail::trim(t.substr(0, eq));
-        std::string value(detail::trim(t.substr(eq + 1)));
+        const std::string_view key = pair->key;
+        std::string value(pair->value);
         if (detail::equalsNoCase(key, "SmtpUrl"))
             account.smtpUrl = std::move(value);
         else if (detail::equalsNoCase(key, "User"))
@@ -143,13 +127,13 @@ inline std::optional<std::vector<Contact>> parseContacts(std::span<const std::ui
         return std::nullopt;
     std::vector<Contact> contacts;
     for (std::string_view line : *lines) {
-        if (detail::trim(line).empty() || line.front() == '#')
+        if (base::trimBlanks(line).empty() || line.front() == '#')
             continue;
         std::size_t tab = line.find('\t');
         if (tab == std::string_view::npos)
             return std::nullopt;
-        std::string_view name = detail::trim(line.substr(0, tab));
-        std::string_view address = detail::trim(line.substr(tab + 1));
+        std::string_view name = base::trimBlanks(line.substr(0, tab));
+        std::string_view address = base::trimBlanks(line.substr(tab + 1));
         if (address.empty() || detail::hasControl(name) || detail::hasControl(address) ||
             address.find('\t') != std::string_view::npos)
             return std::nullopt;

@@ -14,6 +14,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/atomic_file.h"
+#include "base/file_io.h"
+
 namespace zvim {
 
 namespace fs = std::filesystem;
@@ -55,60 +58,10 @@ bool derive(const std::string& password, const std::vector<unsigned char>& salt,
                              key) == 1;
 }
 
-// Reads a whole file of bounded size. missing: the file does not exist.
-std::optional<std::vector<std::uint8_t>> readFile(const fs::path& file, bool* missing) {
-    *missing = false;
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        *missing = errno == ENOENT;
-        return std::nullopt;
-    }
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 || bytes.size() + static_cast<std::size_t>(n) > kMaxFileSize) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    }
-    ::close(fd);
-    return bytes;
-}
-
-bool writeAll(int fd, const std::string& data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Writes through a temporary file in the same folder and a rename.
+// The post office's files hold the users' password hashes and their address books:
+// readable and writable by the account that runs the post office only.
 bool writeAtomically(const fs::path& file, const std::string& contents) {
-    std::string pattern = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX"));
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
-    if (fd < 0)
-        return false;
-    bool ok = writeAll(fd, contents) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok)
-        ok = ::rename(name.data(), file.c_str()) == 0;
-    if (!ok)
-        ::unlink(name.data());
-    return ok;
+    return base::replaceFile(file, contents, base::FileMode::ownerOnly()).ok();
 }
 
 // The post office's lock, held for the life of the object.
@@ -134,13 +87,12 @@ private:
 };
 
 Status loadUsers(const fs::path& root, std::vector<PoUser>& out) {
-    bool missing = false;
-    auto bytes = readFile(root / "users.txt", &missing);
-    if (!bytes) {
+    const base::FileBytes read = base::readFile(root / "users.txt", kMaxFileSize);
+    if (!read.ok()) {
         out.clear();
-        return missing ? VIMSTS_SUCCESS : VIMSTS_READ_FAILURE;
+        return read.status == base::ReadStatus::Missing ? VIMSTS_SUCCESS : VIMSTS_READ_FAILURE;
     }
-    auto users = parseUsers(*bytes);
+    auto users = parseUsers(read.bytes);
     if (!users)
         return VIMSTS_INVALID_CONFIGURATION;
     out = std::move(*users);
@@ -148,13 +100,12 @@ Status loadUsers(const fs::path& root, std::vector<PoUser>& out) {
 }
 
 Status loadBooks(const fs::path& file, std::vector<PoBook>& out) {
-    bool missing = false;
-    auto bytes = readFile(file, &missing);
-    if (!bytes) {
+    const base::FileBytes read = base::readFile(file, kMaxFileSize);
+    if (!read.ok()) {
         out.clear();
-        return missing ? VIMSTS_SUCCESS : VIMSTS_READ_FAILURE;
+        return read.status == base::ReadStatus::Missing ? VIMSTS_SUCCESS : VIMSTS_READ_FAILURE;
     }
-    auto books = parseBooks(*bytes);
+    auto books = parseBooks(read.bytes);
     if (!books)
         return VIMSTS_INVALID_CONFIGURATION;
     out = std::move(*books);
@@ -241,11 +192,10 @@ std::string folderNameForUser(const std::string& user) {
 PostOffice::PostOffice(fs::path root) : m_root(std::move(root)) {}
 
 bool PostOffice::exists() const {
-    bool missing = false;
-    auto bytes = readFile(m_root / "postoffice.txt", &missing);
-    if (!bytes)
+    const base::FileBytes read = base::readFile(m_root / "postoffice.txt", kMaxFileSize);
+    if (!read.ok())
         return false;
-    std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    std::string_view text(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size());
     return text.substr(0, 17) == "ZVIM-POSTOFFICE 1";
 }
 
@@ -502,7 +452,7 @@ Status PostOffice::deliver(const std::string& user, const std::string& message) 
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0660);
     if (fd < 0)
         return VIMSTS_WRITE_FAILURE;
-    bool ok = writeAll(fd, message) && ::fsync(fd) == 0;
+    bool ok = base::writeAll(fd, message) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok)
         ok = ::rename(tmp.c_str(), (box / "new" / unique).c_str()) == 0;

@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text_lines.h"
+
 namespace zvim {
 
 inline constexpr std::size_t kMaxFileSize = 8u << 20;
@@ -91,21 +93,11 @@ namespace detail {
 inline std::optional<std::vector<std::string_view>> lines(std::span<const std::uint8_t> bytes) {
     if (bytes.size() > kMaxFileSize)
         return std::nullopt;
-    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    std::vector<std::string_view> out;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+    std::vector<std::string_view> out = base::splitLines(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    for (std::string_view line : out)
         if (line.size() > kMaxLine)
             return std::nullopt;
-        out.push_back(line);
-        pos = end + 1;
-    }
     return out;
 }
 
@@ -270,22 +262,15 @@ inline std::optional<Settings> parseSettings(std::span<const std::uint8_t> bytes
     if (!lines)
         return std::nullopt;
     Settings settings;
-    auto trim = [](std::string_view s) {
-        while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-            s.remove_prefix(1);
-        while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-            s.remove_suffix(1);
-        return s;
-    };
     for (std::string_view line : *lines) {
-        std::string_view t = trim(line);
+        std::string_view t = base::trimBlanks(line);
         if (t.empty() || t.front() == '#' || t.front() == ';')
             continue;
-        std::size_t eq = t.find('=');
-        if (eq == std::string_view::npos)
+        const auto pair = base::splitKeyValue(t);
+        if (!pair)
             return std::nullopt;
-        std::string_view key = trim(t.substr(0, eq));
-        std::string_view value = trim(t.substr(eq + 1));
+        const std::string_view key = pair->key;
+        const std::string_view value = pair->value;
         if (!validText(value, 4096))
             return std::nullopt;
         if (sameName(key, "PostOffice"))

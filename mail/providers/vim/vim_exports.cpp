@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/file_io.h"
+
 #define ZVIM_EXPORT extern "C" __attribute__((visibility("default")))
 
 struct vimSessionRec {
@@ -88,16 +90,10 @@ zvim::Settings settings() {
         file = std::string(h) + "/.config/zinga/ccmail.conf";
     if (file.empty())
         return {};
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const base::FileBytes read = base::readFile(file, 65536);
+    if (!read.ok())
         return {};
-    std::vector<std::uint8_t> bytes(65537);
-    ssize_t n = ::read(fd, bytes.data(), bytes.size());
-    ::close(fd);
-    if (n < 0)
-        return {};
-    bytes.resize(static_cast<std::size_t>(n));
-    auto parsed = zvim::parseSettings(bytes);
+    auto parsed = zvim::parseSettings(read.bytes);
     return parsed ? *parsed : zvim::Settings{};
 }
 
@@ -405,23 +401,11 @@ ZVIM_EXPORT VIMSTATUS VIMSendMessage(vimMessage message, const void* reserved, u
         int fd = ::open(a.path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             return VIMSTS_ATTACHMENT_NOT_FOUND;
-        zmapi::MailAttachment attachment{a.name, {}};
-        std::uint8_t buffer[65536];
-        for (;;) {
-            ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0 ||
-                attachment.data.size() + static_cast<std::size_t>(n) > kMaxAttachmentSize) {
-                ::close(fd);
-                return VIMSTS_READ_FAILURE;
-            }
-            if (n == 0)
-                break;
-            attachment.data.insert(attachment.data.end(), buffer, buffer + n);
-        }
+        base::FileBytes read = base::readAll(fd, kMaxAttachmentSize);
         ::close(fd);
-        mail.attachments.push_back(std::move(attachment));
+        if (!read.ok())
+            return VIMSTS_READ_FAILURE;
+        mail.attachments.push_back(zmapi::MailAttachment{a.name, std::move(read.bytes)});
     }
     std::string text = zmapi::buildMimeMessage(mail);
     Status result = VIMSTS_SUCCESS;
