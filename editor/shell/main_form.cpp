@@ -37,7 +37,7 @@
 #include "forms.h"
 #include "help_window.h"
 #include "icons.h"
-#include "mail/mail.h"
+#include "mail.h"
 #include "object_container_form.h"
 #include "platform/dialogs.h"
 #include "platform/message_box.h"

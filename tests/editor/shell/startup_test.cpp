@@ -9,7 +9,7 @@
 #include <QMenuBar>
 #include <QToolButton>
 
-#include "mail/mail.h"
+#include "mail.h"
 #include "platform/registry.h"
 #include "shell_test_support.h"
 #include "startup.h"
