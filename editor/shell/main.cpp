@@ -40,6 +40,11 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // The sound library would otherwise take over the termination signals, and the
+    // editor would no longer end when asked to.
+    if (qEnvironmentVariableIsEmpty("SDL_NO_SIGNAL_HANDLERS")) {
+        qputenv("SDL_NO_SIGNAL_HANDLERS", "1");
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName("Zinga");
     QApplication::setApplicationDisplayName("Zinga");
@@ -65,7 +70,8 @@ int main(int argc, char** argv) {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         mainForm->setGeometry(screen->availableGeometry());
     }
-    mainForm->showMaximized();
+    mainForm->show();
+    mainForm->setWindowState(mainForm->windowState() | Qt::WindowMaximized);
     if (!options.files.isEmpty()) {
         const std::string path = QFile::encodeName(options.files.first()).toStdString();
         QTimer::singleShot(0, mainForm.get(), [&mainForm, path] { mainForm->openFile(path); });

@@ -15,6 +15,10 @@
 #include <memory>
 #include <string>
 
+#include "forms.h"
+#include "help_window.h"
+#include "object_container_form.h"
+
 class QAction;
 class QComboBox;
 class QLabel;
