@@ -161,12 +161,30 @@ void FloatDockHost::tidyAreas() {
 
 // ---- The panel -----------------------------------------------------------------------
 
+// The floating window: when its owner frees it first, it tells the panel inside, which
+// then does not free it again.
+class FloatingWindow : public QWidget {
+public:
+    FloatingWindow(QWidget* owner, TFloatPnl* panel)
+        : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+          m_panel(panel) {}
+    ~FloatingWindow() override {
+        if (m_panel) {
+            m_panel->m_floating = nullptr;
+        }
+    }
+    void forget() { m_panel = nullptr; }
+
+private:
+    TFloatPnl* m_panel;
+};
+
 TFloatPnl::TFloatPnl(QWidget* owner, FloatDockHost* host)
     : QFrame(nullptr), m_owner(owner), m_host(host) {
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(1);
     setCursor(Qt::SizeAllCursor);
-    m_floating = new QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    m_floating = new FloatingWindow(owner, this);
     m_floating->setObjectName("floatingWindow");
     m_floating->setWindowTitle("Floating Toolbar");
     m_outline = new QRubberBand(QRubberBand::Rectangle, owner);
@@ -176,10 +194,15 @@ TFloatPnl::TFloatPnl(QWidget* owner, FloatDockHost* host)
 
 TFloatPnl::~TFloatPnl() {
     panelList().removeAll(this);
-    delete m_outline;
+    delete m_outline.data();
     // The floating window may hold this panel; take it out before freeing the window.
-    setParent(nullptr);
-    delete m_floating;
+    if (m_floating) {
+        static_cast<FloatingWindow*>(m_floating)->forget();
+        if (parentWidget() == m_floating) {
+            setParent(nullptr);
+        }
+        delete m_floating;
+    }
 }
 
 const QList<TFloatPnl*>& TFloatPnl::panels() {

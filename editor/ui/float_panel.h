@@ -17,6 +17,7 @@
 #include <QIcon>
 #include <QList>
 #include <QPointer>
+#include <QRubberBand>
 #include <QStringList>
 
 #include <optional>
@@ -121,8 +122,9 @@ private:
     int m_horizontalWidth = 0;
     QList<QWidget*> m_controls;
     QList<QButtonGroup*> m_groups;
+    friend class FloatingWindow;
     QWidget* m_floating = nullptr;
-    QRubberBand* m_outline = nullptr;
+    QPointer<QRubberBand> m_outline;
     bool m_dragging = false;
     DropPos m_target = DropPos::dpTop;
 };

@@ -80,10 +80,9 @@ int main(int argc, char** argv) {
         main.show();
         pump(500);
         main.openFile(argv[2]);
-        main.WindowArrangeItemClick();
         pump(800);
         // A frame well into the greeting.
-        main.newfileForm()->showFrame(45);
+        main.newfileForm()->showFrame(30);
         pump(500);
         failures += !save(screen(), out.filePath("main-window.png"));
 
