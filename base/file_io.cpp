@@ -59,7 +59,7 @@ bool writeAllAt(int fd, std::span<const std::uint8_t> bytes, off_t offset) {
     return true;
 }
 
-bool readExactlyAt(int fd, std::span<std::uint8_t> out, off_t offset) {
+std::size_t readAt(int fd, std::span<std::uint8_t> out, off_t offset) {
     std::size_t done = 0;
     while (done < out.size()) {
         const ssize_t n = ::pread(fd, out.data() + done, out.size() - done, offset + off_t(done));
@@ -68,13 +68,17 @@ bool readExactlyAt(int fd, std::span<std::uint8_t> out, off_t offset) {
         }
         if (n <= 0) {
             if (n == 0) {
-                errno = 0; // the file ends first
+                errno = 0; // the file ends here
             }
-            return false;
+            break;
         }
         done += std::size_t(n);
     }
-    return true;
+    return done;
+}
+
+bool readExactlyAt(int fd, std::span<std::uint8_t> out, off_t offset) {
+    return readAt(fd, out, offset) == out.size();
 }
 
 FileBytes readAll(int fd, std::size_t limit) {

@@ -38,4 +38,20 @@ std::optional<KeyValue> splitKeyValue(std::string_view line) {
     return KeyValue{trimBlanks(line.substr(0, equals)), trimBlanks(line.substr(equals + 1))};
 }
 
+std::optional<std::vector<KeyValue>> keyValueLines(const std::vector<std::string_view>& lines) {
+    std::vector<KeyValue> pairs;
+    for (const std::string_view line : lines) {
+        const std::string_view text = trimBlanks(line);
+        if (text.empty() || text.front() == '#' || text.front() == ';') {
+            continue;
+        }
+        const auto pair = splitKeyValue(text);
+        if (!pair) {
+            return std::nullopt;
+        }
+        pairs.push_back(*pair);
+    }
+    return pairs;
+}
+
 } // namespace base

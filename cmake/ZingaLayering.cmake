@@ -52,6 +52,7 @@ set(ZINGA_LAYERS
   mail/providers/mapi
   mail/providers/vim
   selfplay
+  export
   player
   tools
   gallery
@@ -67,14 +68,16 @@ set(ZINGA_LAYER_mail/providers/mime "")
 set(ZINGA_LAYER_mail/providers/mapi zinga_mime)
 set(ZINGA_LAYER_mail/providers/vim zinga_mime)
 set(ZINGA_LAYER_selfplay "")
+set(ZINGA_LAYER_export Zinga32 zinga_engine_cxx zinga_media_mixing)
 set(ZINGA_LAYER_player Zinga32 zinga_engine_cxx zinga_media)
-set(ZINGA_LAYER_tools Zinga32 zinga_engine_cxx ZiEdit32 ZiPict32 zinga_import_cxx ZiSelf32)
+set(ZINGA_LAYER_tools Zinga32 zinga_engine_cxx ZiEdit32 ZiPict32 zinga_import_cxx ZiSelf32
+                      zinga_video_export)
 set(ZINGA_LAYER_gallery Zinga32 zinga_engine_cxx ZiEdit32 ZiPict32)
 # The editor sees the engine only through zinga32.h and the Qt window's header.
 set(ZINGA_LAYER_editor Zinga32 ZingaQt ZiEdit32 ZiPict32 mail ZiSelf32 zinga_platform
-                       zinga_platform_core zinga_engine_messages)
+                       zinga_platform_core zinga_engine_messages zinga_video_export)
 # Libraries that must not link Qt.
-set(ZINGA_QT_FREE Zinga32 zinga_engine_cxx zinga_media ZiEdit32 ZiPict32 ZiSelf32
+set(ZINGA_QT_FREE Zinga32 zinga_engine_cxx zinga_media zinga_media_mixing zinga_video_export ZiEdit32 ZiPict32 ZiSelf32
                   zinga_platform_core zinga-play zinga-tool zinga-selfrun)
 
 function(zinga_collect_targets directory out)

@@ -135,6 +135,20 @@ bool GroupStructure::isNamed(std::size_t index) const {
     return index < m_named.size() && m_named[index];
 }
 
+const char* GroupStructure::typeWord(std::size_t index) const {
+    if (index >= m_document.objects.size()) {
+        return "";
+    }
+    if (owner(index) && !standsForItem(index)) {
+        return "Group"; // a further member of an item's group
+    }
+    const std::uint32_t type = m_document.objects[index]->type;
+    if (type == std::uint32_t(ObjectTypeTag::PALT) && !isNamed(index)) {
+        return "Group"; // a palette only pictures refer to is no item
+    }
+    return objectTypeWord(type);
+}
+
 const char* objectTypeWord(std::uint32_t typeTag) {
     switch (ObjectTypeTag{typeTag}) {
     case ObjectTypeTag::GRUP: return "Group";

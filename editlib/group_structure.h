@@ -40,6 +40,11 @@ public:
     // True when a document script or a group script names `index`.
     bool isNamed(std::size_t index) const;
 
+    // The type word of object `index` as an item list sees it: "Group" for a group,
+    // for a member of a group other than the one standing for the item, and for a
+    // palette no script names; the object's own type word otherwise.
+    const char* typeWord(std::size_t index) const;
+
 private:
     const engine::EngineDocument& m_document;
     std::vector<std::int32_t> m_owner; // -1 = in no group

@@ -145,7 +145,8 @@ std::unique_ptr<EngineScript> cloneScript(const EngineScript& s) {
 }
 
 std::optional<std::size_t> copyObjectItem(EngineDocument& destination, const EngineDocument& source,
-                                          std::size_t index) {
+                                          std::size_t index,
+                                          std::vector<std::int32_t>* copyIndices) {
     if (index >= source.objects.size()) {
         return std::nullopt;
     }
@@ -204,6 +205,13 @@ std::optional<std::size_t> copyObjectItem(EngineDocument& destination, const Eng
         }
         for (auto& object : objects) {
             appendObject(destination, std::move(object));
+        }
+        if (copyIndices) {
+            for (std::size_t i = 0; i < objectOrder.size(); ++i) {
+                if (objectOrder[i] < copyIndices->size()) {
+                    (*copyIndices)[objectOrder[i]] = std::int32_t(objectBase + i);
+                }
+            }
         }
         return destination.objects.size() - 1;
     } catch (const std::bad_alloc&) {

@@ -149,17 +149,10 @@ const char* EfxGetObjectType(EngineDocument* document, int32_t index) {
         return "";
     }
     try {
-        const GroupStructure groups(*document);
-        if (groups.owner(std::size_t(index)) && !groups.standsForItem(std::size_t(index))) {
-            return "Group"; // a further member of an item's group
-        }
-        if (isType(object, ObjectTypeTag::PALT) && !groups.isNamed(std::size_t(index))) {
-            return "Group"; // a palette only pictures refer to is no item
-        }
+        return GroupStructure(*document).typeWord(std::size_t(index));
     } catch (const std::bad_alloc&) {
         return "";
     }
-    return objectTypeWord(object->type);
 }
 
 const char* EfxGetActionType(EngineDocument* document, int32_t index) {

@@ -1,11 +1,12 @@
 #include "buffered_reader.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "base/file_io.h"
 
 namespace zipict {
 
@@ -39,19 +40,9 @@ std::size_t FileSource::readAt(std::uint64_t offset, std::span<std::uint8_t> out
     if (offset >= m_size) {
         return 0;
     }
-    std::size_t wanted = std::min<std::uint64_t>(out.size(), m_size - offset);
-    std::size_t done = 0;
-    while (done < wanted) {
-        const ssize_t got = ::pread(m_fd, out.data() + done, wanted - done, off_t(offset + done));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            break; // a read error or a file that shrank: the caller sees a short read
-        }
-        done += std::size_t(got);
-    }
-    return done;
+    const std::size_t wanted = std::min<std::uint64_t>(out.size(), m_size - offset);
+    // A read error or a file that shrank: the caller sees a short read.
+    return base::readAt(m_fd, out.first(wanted), off_t(offset));
 }
 
 bool BufferedReader::readByteSlow(std::uint8_t& value) {

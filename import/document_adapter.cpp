@@ -9,6 +9,7 @@
 #include "core/engine_document.h"
 #include "core/engine_object.h"
 #include "core/engine_script.h"
+#include "core/flic_decoder.h"
 #include "core/four_cc.h"
 #include "core/media_file.h"
 #include "core/picture_conversion.h"
@@ -70,6 +71,31 @@ int createObjectBitmap(EngineDocument& document, std::uint16_t width, std::uint1
         engine::buildPictureMask(*object); // white areas touching the border are transparent
         return append(document.objects, std::move(object));
     });
+}
+
+int createObjectSprite(EngineDocument& document, std::uint16_t width, std::uint16_t height,
+                       std::uint16_t frameCount, std::span<const std::uint8_t> flicFrames) {
+    if (width == 0 || height == 0 || frameCount == 0 || flicFrames.empty()) {
+        return -1;
+    }
+    return guarded([&] {
+        auto object = engine::createObject(&document, std::uint32_t(engine::ObjectTypeTag::SPRT));
+        object->width = width;
+        object->height = height;
+        object->frameCount = frameCount;
+        object->data.assign(flicFrames.begin(), flicFrames.end());
+        if (!engine::decodeSprite(*object)) {
+            return -1;
+        }
+        return append(document.objects, std::move(object));
+    });
+}
+
+int createActionTran(EngineDocument& document, std::uint8_t keyColour) {
+    const std::int32_t values[] = {keyColour};
+    return addAction(
+        document, engine::ActionKindTag::TRAN,
+        [](EngineAction& a, const std::int32_t* v) { a.keyColour = std::uint8_t(v[0]); }, values);
 }
 
 int createObjectWave(EngineDocument& document, std::uint16_t channels, std::uint16_t bitsPerSample,

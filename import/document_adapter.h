@@ -24,6 +24,16 @@ namespace zipict::adapter {
 int createObjectBitmap(engine::EngineDocument& document, std::uint16_t width, std::uint16_t height,
                        std::span<const std::uint8_t> pixels);
 
+// A sprite (animated character) from FLIC frame chunks (engine/core/flic_encoder.h)
+// of width x height pictures in the document palette, `frameCount` stage frames a
+// round, hot spot (0, 0); its first frame decoded as the engine does at load.
+int createObjectSprite(engine::EngineDocument& document, std::uint16_t width, std::uint16_t height,
+                       std::uint16_t frameCount, std::span<const std::uint8_t> flicFrames);
+
+// EfxCreateActionTran(document, key colour): the "Transparency" action that hides the
+// pixels of one index.
+int createActionTran(engine::EngineDocument& document, std::uint8_t keyColour);
+
 // EfxCreateObjectWave(document, channels, bits, rate, length, samples): a PCM sound
 // of 1 or 2 channels, 8 or 16 bits, 1 ... 1 000 000 samples per second (-1 otherwise).
 int createObjectWave(engine::EngineDocument& document, std::uint16_t channels,

@@ -27,13 +27,18 @@ struct PictureInfo {
     std::uint64_t colourCount = 0;
     // The picture's own colours (red, green, blue, 0), for 256 colours or fewer.
     engine::Palette palette{};
+    // True-colour rows carry a fourth byte per pixel, the opacity (0 transparent ...
+    // 255 opaque): blue, green, red, alpha. Pixels of opacity below 128 become
+    // transparent; the others never take the transparent index (see picture_import.h).
+    bool alpha = false;
 
     bool trueColour() const { return colourCount > 256; }
 };
 
 // Receives decoded rows. Row numbers count from the top of the picture; `data`
-// holds `pixelCount` indices (palette mode) or 3 x pixelCount bytes (blue, green,
-// red). Returns false to stop the decoder.
+// holds `pixelCount` indices (palette mode), 3 x pixelCount bytes (blue, green,
+// red) or, with PictureInfo::alpha, 4 x pixelCount bytes (blue, green, red, alpha).
+// Returns false to stop the decoder.
 class RowSink {
 public:
     virtual ~RowSink() = default;
@@ -54,6 +59,9 @@ std::unique_ptr<PictureDecoder> makeBmpDecoder(BufferedReader& reader);
 std::unique_ptr<PictureDecoder> makePcxDecoder(BufferedReader& reader);
 std::unique_ptr<PictureDecoder> makeTiffDecoder(BufferedReader& reader);
 std::unique_ptr<PictureDecoder> makeJpegDecoder(BufferedReader& reader);
+// Still pictures of today's formats, through their libraries (libpng, libheif).
+std::unique_ptr<PictureDecoder> makePngDecoder(BufferedReader& reader);
+std::unique_ptr<PictureDecoder> makeHeifDecoder(BufferedReader& reader);
 
 // Called at every progress step of a long decode (JPEG), on the importing thread,
 // so that a host can keep its user interface alive. Null: no calls.

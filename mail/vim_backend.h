@@ -13,6 +13,7 @@
 // drive them.
 
 #include "mail_backend.h"
+#include "vim_address_books.h"
 
 #include <mail/providers/vim/vim_api.h>
 
@@ -52,6 +53,7 @@ public:
     TVIMAddrBook& addressBookDialog();
 
 private:
+    VimAddressBooks m_addressBooks; // the provider calls of the dialog below
     std::unique_ptr<TVIMAddrBook> m_addrBook;
     std::string m_address;
     std::string m_name;

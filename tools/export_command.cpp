@@ -23,6 +23,7 @@
 #include "core/palette.h"
 #include "host/headless_window.h"
 #include "playback_output.h"
+#include "video_export.h"
 
 namespace tool {
 namespace {
@@ -32,7 +33,8 @@ using engine::Palette;
 
 int usage(const char* detail) {
     std::fprintf(stderr,
-                 "zinga-tool export: %s\nusage: zinga-tool export FILE OUT.gif [--size WxH]\n",
+                 "zinga-tool export: %s\nusage: zinga-tool export FILE OUT.gif|OUT.mp4|OUT.webm "
+                 "[--size WxH] [--duration SECONDS] [--quality CRF] [--no-audio|--audio]\n",
                  detail);
     return 2;
 }
@@ -184,28 +186,129 @@ private:
     std::vector<GifPixelType> m_row;
 };
 
-int runExport(std::span<const std::string_view> args) {
+// The command line of export: GIF options, and those of the video formats.
+struct ExportArguments {
     std::string file;
     std::string out;
-    engine::host::HeadlessOptions options;
-    options.composeFirstFullFrame = true;
+    engine::host::HeadlessOptions playback;
+    bool durationChosen = false;
+    int quality = -1;
+    bool qualityGiven = false;
+    video_export::AudioTrack audio = video_export::AudioTrack::Auto;
+    bool progress = false;
+};
+
+int exportGif(const ExportArguments& arguments);
+int exportVideo(const ExportArguments& arguments, video_export::Container container);
+
+int runExport(std::span<const std::string_view> args) {
+    ExportArguments arguments;
+    arguments.playback.composeFirstFullFrame = true;
+    arguments.progress = ::isatty(STDERR_FILENO) != 0;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
-        if (arg == "--size" && i + 1 < args.size()) {
-            if (!parseSize(args[++i], options.width, options.height)) {
+        const bool hasValue = i + 1 < args.size();
+        if (arg == "--size" && hasValue) {
+            if (!parseSize(args[++i], arguments.playback.width, arguments.playback.height)) {
                 return usage("--size takes WxH, for example 320x240");
             }
-        } else if (!arg.starts_with("--") && file.empty()) {
-            file = std::string(arg);
-        } else if (!arg.starts_with("--") && out.empty()) {
-            out = std::string(arg);
+        } else if (arg == "--duration" && hasValue) {
+            if (!parseDuration(args[++i], arguments.playback.maxThirtieths)) {
+                return usage("--duration takes seconds, more than 0 and at most 1800");
+            }
+            arguments.durationChosen = true;
+        } else if (arg == "--quality" && hasValue) {
+            if (!parseCount(args[++i], arguments.quality) || arguments.quality > 63) {
+                return usage("--quality takes a number from 0 (best) to 51 (MP4) or 63 (WebM)");
+            }
+            arguments.qualityGiven = true;
+        } else if (arg == "--no-audio") {
+            arguments.audio = video_export::AudioTrack::Never;
+        } else if (arg == "--audio") {
+            arguments.audio = video_export::AudioTrack::Always;
+        } else if (arg == "--progress") {
+            arguments.progress = true;
+        } else if (arg == "--no-progress") {
+            arguments.progress = false;
+        } else if (!arg.starts_with("--") && arguments.file.empty()) {
+            arguments.file = std::string(arg);
+        } else if (!arg.starts_with("--") && arguments.out.empty()) {
+            arguments.out = std::string(arg);
         } else {
             return usage(("unexpected argument '" + std::string(arg) + "'").c_str());
         }
     }
-    if (file.empty() || out.empty()) {
-        return usage("FILE and OUT.gif are needed");
+    if (arguments.file.empty() || arguments.out.empty()) {
+        return usage("FILE and OUT (.gif, .mp4 or .webm) are needed");
     }
+    if (const auto container = video_export::containerForPath(arguments.out)) {
+        if (*container == video_export::Container::Mp4 && arguments.quality > 51) {
+            return usage("--quality takes a number from 0 (best) to 51 for MP4");
+        }
+        return exportVideo(arguments, *container);
+    }
+    if (arguments.qualityGiven || arguments.audio != video_export::AudioTrack::Auto) {
+        return usage("--quality, --audio and --no-audio are for MP4 and WebM files");
+    }
+    return exportGif(arguments);
+}
+
+int exportVideo(const ExportArguments& arguments, video_export::Container container) {
+    auto document = loadForPlayback(arguments.file, "export");
+    if (!document) {
+        return 1;
+    }
+    video_export::ExportOptions options;
+    options.container = container;
+    options.width = arguments.playback.width;
+    options.height = arguments.playback.height;
+    options.quality = arguments.quality;
+    options.audio = arguments.audio;
+    options.maxThirtieths = arguments.playback.maxThirtieths;
+    options.limitChosen = arguments.durationChosen;
+    bool shownProgress = false;
+    video_export::ProgressCallback progress;
+    if (arguments.progress) {
+        progress = [&](const video_export::ExportProgress& now) {
+            if (now.expectedSeconds > 0 && now.playedSeconds <= now.expectedSeconds) {
+                std::fprintf(stderr, "\rzinga-tool export: %5.1f s of %.1f s (%3d%%)",
+                             now.playedSeconds, now.expectedSeconds,
+                             int(now.playedSeconds * 100 / now.expectedSeconds));
+            } else {
+                std::fprintf(stderr, "\rzinga-tool export: %5.1f s", now.playedSeconds);
+            }
+            shownProgress = true;
+            return true;
+        };
+    }
+    const video_export::ExportResult result =
+        video_export::exportVideo(*document, arguments.out, options, progress);
+    if (shownProgress) {
+        std::fputc('\n', stderr);
+    }
+    for (const std::string& warning : result.warnings) {
+        std::fprintf(stderr, "zinga-tool export: %s: %s\n", arguments.file.c_str(),
+                     warning.c_str());
+    }
+    if (!result.ok) {
+        std::string message = result.error;
+        if (result.unfinished) {
+            message += "; choose how much to play with --duration SECONDS";
+        }
+        std::fprintf(stderr, "zinga-tool export: %s: %s\n", arguments.file.c_str(),
+                     message.c_str());
+        return 1;
+    }
+    std::printf("%.2f s (%llu frames%s) written to %s\n", result.seconds,
+                static_cast<unsigned long long>(result.videoFrames),
+                result.hasAudio ? ", with sound" : "", arguments.out.c_str());
+    return 0;
+}
+
+int exportGif(const ExportArguments& arguments) {
+    const std::string& file = arguments.file;
+    const std::string& out = arguments.out;
+    const engine::host::HeadlessOptions& options = arguments.playback;
     auto document = loadForPlayback(file, "export");
     if (!document) {
         return 1;
@@ -308,6 +411,12 @@ int runExport(std::span<const std::string_view> args) {
                 ::close(handle);
                 return false;
             }
+            const std::string unfinished =
+                unfinishedPlayback(window.end(), arguments.durationChosen, "--duration SECONDS");
+            if (ok && !unfinished.empty()) {
+                error = file + ": " + unfinished;
+                ok = false;
+            }
             return gif.close() && ok;
         },
         error);
@@ -322,14 +431,24 @@ int runExport(std::span<const std::string_view> args) {
 
 const CommandRegistration registration({
     "export",
-    "export FILE OUT.gif [--size WxH]",
+    "export FILE OUT.gif|OUT.mp4|OUT.webm [--size WxH] [--duration SECONDS]\n"
+    "       [--quality CRF] [--no-audio|--audio] [--progress|--no-progress]",
     "Writes the animation as an animated GIF: one global palette (the playing\n"
     "palette), delays from the frame durations including tempo changes, looping\n"
     "when the stage loops, only the changed rectangle stored per frame (its\n"
     "unchanged pixels transparent); the first\n"
     "frame is the whole stage (when a transition reveals the first picture, a\n"
     "still of the whole first frame with delay 0 comes before it). Played as by\n"
-    "'render'.",
+    "'render'.\n"
+    "OUT.mp4 is H.264 (Main profile, no B-frames, yuv420p) with AAC sound, its\n"
+    "index at the front; OUT.webm is VP9 with Opus sound. 30 frames a second, each\n"
+    "picture for its duration; the sound track mixes the sound and the music as the\n"
+    "player plays them (waits for their end included). --quality is the constant\n"
+    "quality (lower is better: default 23 for MP4, 0-51; 33 for WebM, 0-63).\n"
+    "A sound track is written when the animation has a sound or music, --audio\n"
+    "asks for one always, --no-audio never. A progress line is shown on a terminal.\n"
+    "Playing stops after --duration seconds of animation time; without it, an\n"
+    "animation still playing after five minutes is an error and nothing is written.",
     runExport,
 });
 

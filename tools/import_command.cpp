@@ -2,6 +2,7 @@
 // the editor's Import menu does, and writes it as an object file; for pictures,
 // optionally also the 8-bit result as a PNG in the engine palette.
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -19,9 +20,12 @@
 #include "core/animation_file.h"
 #include "core/engine_document.h"
 #include "core/engine_object.h"
+#include "core/four_cc.h"
+#include "core/picture_conversion.h"
 #include "document_adapter.h"
 #include "picture_import.h"
 #include "playback_output.h"
+#include "sound_convert.h"
 #include "sound_import.h"
 
 namespace tool {
@@ -37,11 +41,14 @@ bool kindForPath(const std::string& path, ImportKind& kind) {
     for (char& c : ending) {
         c = char(std::tolower(static_cast<unsigned char>(c)));
     }
-    if (ending == ".bmp" || ending == ".tif" || ending == ".jpg" || ending == ".pcx") {
+    if (ending == ".bmp" || ending == ".tif" || ending == ".jpg" || ending == ".pcx" ||
+        ending == ".png" || ending == ".gif" || ending == ".webp" || ending == ".heic" ||
+        ending == ".heif") {
         kind = ImportKind::Picture;
     } else if (ending == ".mid") {
         kind = ImportKind::Music;
-    } else if (ending == ".wav") {
+    } else if (ending == ".wav" || ending == ".mp3" || ending == ".ogg" || ending == ".oga" ||
+               ending == ".opus" || ending == ".flac") {
         kind = ImportKind::Sound;
     } else {
         return false;
@@ -56,10 +63,13 @@ constexpr std::uint16_t kSoundFrames = 40;
 // Builds the item around the imported object as the editor does: a group (origin at
 // the picture's centre, or 0, 0) whose one-frame group script holds the object and
 // the kind's action (Layer, Wait or Vols), shown by a document script (with a
-// Position action for a picture). Returns false when the document refuses a record.
+// Position action for a picture). A picture or animation with transparent pixels
+// also gets a Transparency action with its key colour in the group script. Returns
+// false when the document refuses a record.
 bool buildItem(engine::EngineDocument& document, ImportKind kind, int object,
-               const std::string& name) {
+               const std::string& name, int keyColour) {
     int action = -1;
+    int transparency = -1;
     int position = -1;
     std::int32_t originX = 0;
     std::int32_t originY = 0;
@@ -71,9 +81,18 @@ bool buildItem(engine::EngineDocument& document, ImportKind kind, int object,
         action = adapter::createActionLayer(document, kFirstFreeLayer);
         originX = std::int32_t(std::lround(picture.width / 2.0));
         originY = std::int32_t(std::lround(picture.height / 2.0));
+        if (picture.type == std::uint32_t(engine::ObjectTypeTag::SPRT)) {
+            scriptLength = std::max<std::uint16_t>(picture.frameCount, 1); // one round
+        }
         position = adapter::createActionPos(document, originX + 10, originY + 10);
         if (position < 0) {
             return false;
+        }
+        if (keyColour >= 0) {
+            transparency = adapter::createActionTran(document, std::uint8_t(keyColour));
+            if (transparency < 0) {
+                return false;
+            }
         }
         label += "_CHARACTER";
         break;
@@ -96,14 +115,17 @@ bool buildItem(engine::EngineDocument& document, ImportKind kind, int object,
     const int script = adapter::createNewScript(document, 0, scriptLength);
     return groupScript && script >= 0 && adapter::addScriptObject(*groupScript, object) &&
            adapter::addScriptAction(*groupScript, action) &&
+           (transparency < 0 || adapter::addScriptAction(*groupScript, transparency)) &&
            adapter::addObjectToScript(document, script, group) &&
            (position < 0 || adapter::addActionToScript(document, script, position)) &&
            adapter::setObjectLabel(document, group, label);
 }
 
-// The PNG encoding proper; libpng reports errors by jumping back here.
+// The PNG encoding proper; libpng reports errors by jumping back here. `pixels` are
+// the picture's bottom-up rows; with a key colour that index is written transparent.
 bool encodePng(std::FILE* file, const engine::EngineObject& picture,
-               const engine::Palette& palette) {
+               std::span<const std::uint8_t> pixels, const engine::Palette& palette,
+               int keyColour) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) {
         return false;
@@ -125,20 +147,33 @@ bool encodePng(std::FILE* file, const engine::EngineObject& picture,
         colours[i] = {palette[i].red, palette[i].green, palette[i].blue};
     }
     png_set_PLTE(png, info, colours, 256);
+    png_byte opacity[256];
+    if (keyColour >= 0 && keyColour < 256) {
+        std::fill(std::begin(opacity), std::end(opacity), png_byte(255));
+        opacity[keyColour] = 0;
+        png_set_tRNS(png, info, opacity, keyColour + 1, nullptr);
+    }
     png_write_info(png, info);
     for (std::uint32_t y = 0; y < picture.height; ++y) {
         const std::size_t stored = std::size_t(picture.height - 1 - y) * picture.rowStride;
-        png_write_row(png, const_cast<png_bytep>(picture.data.data() + stored));
+        png_write_row(png, const_cast<png_bytep>(pixels.data() + stored));
     }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return true;
 }
 
-// Writes an 8-bit picture object (bottom-up rows) as an indexed PNG, top row first,
-// through a temporary file in the same folder renamed into place.
-bool writePng(const engine::EngineObject& picture, const engine::Palette& palette,
+// Writes an 8-bit picture object (bottom-up rows), or a sprite's first frame, as an
+// indexed PNG, top row first, through a temporary file in the same folder renamed into
+// place.
+bool writePng(const engine::EngineObject& picture, const engine::Palette& palette, int keyColour,
               const std::string& path, std::string& error) {
+    const bool sprite = picture.type == std::uint32_t(engine::ObjectTypeTag::SPRT);
+    const std::vector<std::uint8_t>& pixels = sprite ? picture.firstFrameImage : picture.data;
+    if (pixels.size() < engine::strideFor(picture.width) * picture.height) {
+        error = "the picture has no pixels to write";
+        return false;
+    }
     return writeFileAtomically(
         path,
         [&](int fd) {
@@ -150,7 +185,8 @@ bool writePng(const engine::EngineObject& picture, const engine::Palette& palett
                 }
                 return false;
             }
-            bool ok = encodePng(file, picture, palette);
+            bool ok = encodePng(file, picture, pixels, sprite ? picture.palette : palette,
+                                    keyColour);
             ok = std::fflush(file) == 0 && ok;
             return std::fclose(file) == 0 && ok;
         },
@@ -195,13 +231,16 @@ int runImport(std::span<const std::string_view> args) {
     switch (kind) {
     case ImportKind::Picture: outcome = zipict::importPicture(*document, input); break;
     case ImportKind::Music: outcome = zipict::importMusic(*document, input); break;
-    case ImportKind::Sound: outcome = zipict::importSound(*document, input); break;
+    case ImportKind::Sound: outcome = zipict::importSoundFile(*document, input); break;
     }
     if (!outcome.status.ok()) {
         return failWith(input + ": " + outcome.status.detail);
     }
+    if (!outcome.notice.empty()) {
+        std::fprintf(stderr, "zinga-tool import: %s: %s\n", input.c_str(), outcome.notice.c_str());
+    }
     const std::string name = std::filesystem::path(input).stem().string();
-    if (!buildItem(*document, kind, outcome.index, name)) {
+    if (!buildItem(*document, kind, outcome.index, name, outcome.keyColour)) {
         return failWith("the document could not hold the imported item");
     }
     std::string error;
@@ -209,7 +248,7 @@ int runImport(std::span<const std::string_view> args) {
         return failWith(error);
     }
     if (!pngPath.empty() && !writePng(*document->objects[std::size_t(outcome.index)],
-                                      document->enginePalette, pngPath, error)) {
+                                      document->enginePalette, outcome.keyColour, pngPath, error)) {
         return failWith(error);
     }
     return 0;
@@ -218,9 +257,13 @@ int runImport(std::span<const std::string_view> args) {
 const CommandRegistration registration({
     "import",
     "import FILE OUT.zob [--png OUT.png]",
-    "Imports a picture (.bmp, .pcx, .tif, .jpg), music (.mid) or sound (.wav) into a\n"
-    "new animation as the editor's Import menu does and writes it as an object file.\n"
-    "--png also writes an imported picture as an 8-bit PNG in the engine palette.\n"
+    "Imports a picture (.bmp, .pcx, .tif, .jpg, .png, .gif, .webp, .heic, .heif),\n"
+    "music (.mid) or sound (.wav, .mp3, .ogg, .oga, .opus, .flac) into a new animation\n"
+    "as the editor's Import menu does and writes it as an object file. An animated GIF\n"
+    "or WebP becomes an animated character. Sounds are converted to 16-bit PCM of at\n"
+    "most 22050 samples per second; a long one is shortened, with a note on stderr.\n"
+    "--png also writes an imported picture (an animation's first frame) as an 8-bit\n"
+    "PNG in the engine palette, its transparent pixels transparent.\n"
     "Exits with 1 and a one-line reason when the file cannot be imported.",
     runImport,
 });

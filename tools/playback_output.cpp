@@ -65,6 +65,46 @@ bool parseSize(std::string_view text, std::int32_t& width, std::int32_t& height)
     return true;
 }
 
+bool parseDuration(std::string_view text, std::uint64_t& thirtieths) {
+    // Whole seconds and up to three decimals, read as milliseconds.
+    const std::size_t dot = text.find('.');
+    int whole = 0;
+    int milliseconds = 0;
+    if (!parseCount(text.substr(0, dot), whole) || whole > 1800) {
+        return false;
+    }
+    if (dot != std::string_view::npos) {
+        const std::string_view decimals = text.substr(dot + 1);
+        if (decimals.empty() || decimals.size() > 3 || !parseCount(decimals, milliseconds)) {
+            return false;
+        }
+        for (std::size_t i = decimals.size(); i < 3; ++i) {
+            milliseconds *= 10;
+        }
+    }
+    const std::uint64_t total = std::uint64_t(whole) * 1000 + std::uint64_t(milliseconds);
+    if (total == 0 || total > 1800 * 1000) {
+        return false;
+    }
+    thirtieths = (total * 30 + 999) / 1000;
+    return true;
+}
+
+std::string unfinishedPlayback(engine::host::HeadlessEnd end, bool chosen,
+                               std::string_view rangeOptions) {
+    using engine::host::HeadlessEnd;
+    const std::string how = "; choose how much to play with " + std::string(rangeOptions);
+    if (end == HeadlessEnd::TimeLimit && !chosen) {
+        constexpr auto minutes = engine::host::HeadlessOptions::kDefaultMaxThirtieths / 30 / 60;
+        return "the animation has not ended after " + std::to_string(minutes) +
+               " minutes of playing time (it may loop for ever)" + how;
+    }
+    if (end == HeadlessEnd::TickLimit) {
+        return "the animation plays frames that take no time and does not end" + how;
+    }
+    return {};
+}
+
 bool writeFileAtomically(const std::string& path, const std::function<bool(int fd)>& write,
                          std::string& error) {
     // What the tool writes belongs to the user: it keeps the mode of a file it

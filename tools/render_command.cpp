@@ -14,7 +14,7 @@ namespace {
 int usage(const char* detail) {
     std::fprintf(stderr,
                  "zinga-tool render: %s\nusage: zinga-tool render FILE --out DIR "
-                 "[--first N] [--last M] [--size WxH]\n",
+                 "[--first N] [--last M] [--size WxH] [--duration SECONDS]\n",
                  detail);
     return 2;
 }
@@ -25,6 +25,7 @@ int runRender(std::span<const std::string_view> args) {
     int first = 0;
     int last = -1;
     engine::host::HeadlessOptions options;
+    bool durationChosen = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -42,6 +43,11 @@ int runRender(std::span<const std::string_view> args) {
             if (!parseSize(args[++i], options.width, options.height)) {
                 return usage("--size takes WxH, for example 320x240");
             }
+        } else if (arg == "--duration" && hasValue) {
+            if (!parseDuration(args[++i], options.maxThirtieths)) {
+                return usage("--duration takes seconds, more than 0 and at most 1800");
+            }
+            durationChosen = true;
         } else if (file.empty() && !arg.starts_with("--")) {
             file = std::string(arg);
         } else {
@@ -93,19 +99,28 @@ int runRender(std::span<const std::string_view> args) {
     if (failed) {
         return 1;
     }
+    const std::string unfinished =
+        unfinishedPlayback(window.end(), durationChosen, "--duration SECONDS or --last N");
+    if (!unfinished.empty()) {
+        std::fprintf(stderr, "zinga-tool render: %s: %s (%d frame%s written to %s)\n", file.c_str(),
+                     unfinished.c_str(), written, written == 1 ? "" : "s", folder.c_str());
+        return 1;
+    }
     std::printf("%d frame%s written to %s\n", written, written == 1 ? "" : "s", folder.c_str());
     return 0;
 }
 
 const CommandRegistration registration({
     "render",
-    "render FILE --out DIR [--first N] [--last M] [--size WxH]",
+    "render FILE --out DIR [--first N] [--last M] [--size WxH] [--duration SECONDS]",
     "Plays the animation with simulated time and writes each picture the player\n"
     "would show as DIR/frame_NNNNN.png (palette applied), numbered from 0 in the\n"
     "order shown. Waits for input are released at once, waits for sound, music or\n"
     "movie end as if they had ended; loops play their repeats; a looping stage is\n"
     "played once. --first/--last choose pictures by number (inclusive); --size sets\n"
-    "the window size (default: the stage size).",
+    "the window size (default: the stage size). Playing stops after --duration\n"
+    "seconds of animation time; without it, an animation still playing after five\n"
+    "minutes is an error (its loops may restart each other for ever).",
     runRender,
 });
 

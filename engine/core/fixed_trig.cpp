@@ -1,6 +1,8 @@
 #include "fixed_trig.h"
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <numbers>
 
@@ -62,6 +64,20 @@ Point32 transformPoint(Point32 p, std::int32_t angle1024, std::int32_t percent) 
     const std::int64_t c = fixedCos(angle1024);
     const std::int64_t s = fixedSin(angle1024);
     return {std::int32_t((x1 * c - y1 * s) / 32768), std::int32_t((x1 * s + y1 * c) / 32768)};
+}
+
+Point32 transformPointClamped(std::int64_t x, std::int64_t y, std::int32_t angle1024,
+                              std::int32_t percent) {
+    auto scaled = [percent](std::int64_t v) {
+        return v >= 0 ? (percent * v + 50) / 100 : (percent * v - 50) / 100;
+    };
+    const std::int64_t x1 = scaled(x);
+    const std::int64_t y1 = scaled(y);
+    const std::int64_t c = fixedCos(angle1024);
+    const std::int64_t s = fixedSin(angle1024);
+    return {
+        std::int32_t(std::clamp<std::int64_t>((x1 * c - y1 * s) / 32768, INT32_MIN, INT32_MAX)),
+        std::int32_t(std::clamp<std::int64_t>((x1 * s + y1 * c) / 32768, INT32_MIN, INT32_MAX))};
 }
 
 std::vector<std::uint16_t> buildStepTable(std::int32_t sourceLength, std::int32_t destLength) {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 
 #include "animation_file.h"
 #include "base/picture_limits.h"
@@ -372,164 +375,138 @@ void serializeGroup(EngineObject& o, SerializeContext& ctx) {
 
 // ---- actions --------------------------------------------------------------------------
 
-// Fixed-size kinds take exactly their size whatever the length field says.
-template <ActionKindTag Tag> constexpr std::size_t kFixedSize = 0;
-template <> constexpr std::size_t kFixedSize<ActionKindTag::POSN> = 4;
-template <> constexpr std::size_t kFixedSize<ActionKindTag::ROTR> = 6;
-template <> constexpr std::size_t kFixedSize<ActionKindTag::SCAL> = 4;
-template <> constexpr std::size_t kFixedSize<ActionKindTag::BSTR> = 8;
-template <> constexpr std::size_t kFixedSize<ActionKindTag::LAYR> = 1;
-template <> constexpr std::size_t kFixedSize<ActionKindTag::COLR> = 8;
-template <> constexpr std::size_t kFixedSize<ActionKindTag::TRAN> = 1;
-template <> constexpr std::size_t kFixedSize<ActionKindTag::BROP> = 2;
-template <> constexpr std::size_t kFixedSize<ActionKindTag::GRAD> = 18;
-template <> constexpr std::size_t kFixedSize<ActionKindTag::PALA> = 4;
-template <> constexpr std::size_t kFixedSize<ActionKindTag::VOLS> = 4;
-template <> constexpr std::size_t kFixedSize<ActionKindTag::WAIT> = 4;
-template <> constexpr std::size_t kFixedSize<ActionKindTag::LOOP> = 6;
-template <> constexpr std::size_t kFixedSize<ActionKindTag::TMPO> = 2;
-template <> constexpr std::size_t kFixedSize<ActionKindTag::TEST> = 10;
-template <> constexpr std::size_t kFixedSize<ActionKindTag::TRNS> = 4;
-template <> constexpr std::size_t kFixedSize<ActionKindTag::PAMB> = 2;
-template <> constexpr std::size_t kFixedSize<ActionKindTag::LINE> = 2;
+// A fixed-size action body is a list of fields, each described once: the member it
+// fills and the little-endian integer type the file stores it as. The list gives the
+// body's size, the reader and the writer. The reader takes exactly that size whatever
+// the length field says; a field the body is too short for keeps its value.
 
-template <ActionKindTag Tag> void readFixed(EngineAction& a, FieldReader& in) {
-    using enum ActionKindTag;
-    if constexpr (Tag == POSN) {
-        std::int16_t x = 0, y = 0;
-        if (in.i16(x))
-            a.positionX = x;
-        if (in.i16(y))
-            a.positionY = y;
-    } else if constexpr (Tag == ROTR) {
-        in.i16(a.rotateStart);
-        in.i16(a.rotateTurns);
-        in.i16(a.rotateEnd);
-    } else if constexpr (Tag == SCAL) {
-        in.i16(a.scaleStart);
-        in.i16(a.scaleEnd);
-    } else if constexpr (Tag == BSTR) {
-        in.i16(a.stretchStartWidth);
-        in.i16(a.stretchStartHeight);
-        in.i16(a.stretchEndWidth);
-        in.i16(a.stretchEndHeight);
-    } else if constexpr (Tag == LAYR) {
-        in.u8(a.layer);
-    } else if constexpr (Tag == COLR) {
-        in.u32(a.penColour);
-        in.u32(a.fillColour);
-    } else if constexpr (Tag == TRAN) {
-        in.u8(a.keyColour);
-    } else if constexpr (Tag == BROP) {
-        in.u8(a.blitMode);
-        in.u8(a.blitKeyColour);
-    } else if constexpr (Tag == GRAD) {
-        in.i16(a.gradientKind);
-        for (auto& value : a.gradientValues)
-            in.i32(value);
-    } else if constexpr (Tag == PALA) {
-        in.u8(a.paletteFirst);
-        in.u8(a.paletteLast);
-        in.u16(a.palettePeriod);
-    } else if constexpr (Tag == VOLS) {
-        in.u8(a.volumeStart);
-        in.u8(a.volumeEnd);
-        in.u8(a.balanceStart);
-        in.u8(a.balanceEnd);
-    } else if constexpr (Tag == WAIT) {
-        in.u32(a.conditions);
-    } else if constexpr (Tag == LOOP) {
-        in.u32(a.conditions);
-        in.u16(a.loopRepeatCount);
-    } else if constexpr (Tag == TMPO) {
-        in.u16(a.tempo);
-    } else if constexpr (Tag == TEST) {
-        in.i16(a.testInvert);
-        in.i16(a.testLeft);
-        in.i16(a.testTop);
-        in.i16(a.testRight);
-        in.i16(a.testBottom);
-    } else if constexpr (Tag == TRNS) {
-        in.i16(a.transitionKind);
-        in.i16(a.transitionSteps);
-    } else if constexpr (Tag == PAMB) {
-        in.i16(a.mirrorFlags);
-    } else if constexpr (Tag == LINE) {
-        in.i16(a.lineWidth);
+// A field stored as `Stored` (a signed type is sign-extended into the member).
+template <class Stored, auto Member> struct Field {};
+// Every element of an array member, in order, each stored as `Stored`.
+template <class Stored, auto Member> struct EachOf {};
+// A condition mask: stored as 32 bits, bit 0 always written as 0.
+template <auto Member> struct ConditionMask {};
+
+template <class T> bool readStored(FieldReader& in, T& value) {
+    if constexpr (std::is_same_v<T, std::uint8_t>) {
+        return in.u8(value);
+    } else if constexpr (std::is_same_v<T, std::uint16_t>) {
+        return in.u16(value);
+    } else if constexpr (std::is_same_v<T, std::int16_t>) {
+        return in.i16(value);
+    } else if constexpr (std::is_same_v<T, std::uint32_t>) {
+        return in.u32(value);
+    } else {
+        static_assert(std::is_same_v<T, std::int32_t>);
+        return in.i32(value);
     }
 }
 
-template <ActionKindTag Tag> void writeFixed(const EngineAction& a, SerializeContext& out) {
-    using enum ActionKindTag;
-    if constexpr (Tag == POSN) {
-        out.put16(std::uint16_t(a.positionX));
-        out.put16(std::uint16_t(a.positionY));
-    } else if constexpr (Tag == ROTR) {
-        out.put16(std::uint16_t(a.rotateStart));
-        out.put16(std::uint16_t(a.rotateTurns));
-        out.put16(std::uint16_t(a.rotateEnd));
-    } else if constexpr (Tag == SCAL) {
-        out.put16(std::uint16_t(a.scaleStart));
-        out.put16(std::uint16_t(a.scaleEnd));
-    } else if constexpr (Tag == BSTR) {
-        out.put16(std::uint16_t(a.stretchStartWidth));
-        out.put16(std::uint16_t(a.stretchStartHeight));
-        out.put16(std::uint16_t(a.stretchEndWidth));
-        out.put16(std::uint16_t(a.stretchEndHeight));
-    } else if constexpr (Tag == LAYR) {
-        out.put8(a.layer);
-    } else if constexpr (Tag == COLR) {
-        out.put32(a.penColour);
-        out.put32(a.fillColour);
-    } else if constexpr (Tag == TRAN) {
-        out.put8(a.keyColour);
-    } else if constexpr (Tag == BROP) {
-        out.put8(a.blitMode);
-        out.put8(a.blitKeyColour);
-    } else if constexpr (Tag == GRAD) {
-        out.put16(std::uint16_t(a.gradientKind));
-        for (const auto value : a.gradientValues)
-            out.put32(std::uint32_t(value));
-    } else if constexpr (Tag == PALA) {
-        out.put8(a.paletteFirst);
-        out.put8(a.paletteLast);
-        out.put16(a.palettePeriod);
-    } else if constexpr (Tag == VOLS) {
-        out.put8(a.volumeStart);
-        out.put8(a.volumeEnd);
-        out.put8(a.balanceStart);
-        out.put8(a.balanceEnd);
-    } else if constexpr (Tag == WAIT) {
-        out.put32(a.conditions & ~ConditionFlags(1)); // bit 0 is never stored
-    } else if constexpr (Tag == LOOP) {
-        out.put32(a.conditions);
-        out.put16(a.loopRepeatCount);
-    } else if constexpr (Tag == TMPO) {
-        out.put16(a.tempo);
-    } else if constexpr (Tag == TEST) {
-        out.put16(std::uint16_t(a.testInvert));
-        out.put16(std::uint16_t(a.testLeft));
-        out.put16(std::uint16_t(a.testTop));
-        out.put16(std::uint16_t(a.testRight));
-        out.put16(std::uint16_t(a.testBottom));
-    } else if constexpr (Tag == TRNS) {
-        out.put16(std::uint16_t(a.transitionKind));
-        out.put16(std::uint16_t(a.transitionSteps));
-    } else if constexpr (Tag == PAMB) {
-        out.put16(std::uint16_t(a.mirrorFlags));
-    } else if constexpr (Tag == LINE) {
-        out.put16(std::uint16_t(a.lineWidth));
+template <class T> void writeStored(SerializeContext& out, T value) {
+    if constexpr (sizeof(T) == 1) {
+        out.put8(std::uint8_t(value));
+    } else if constexpr (sizeof(T) == 2) {
+        out.put16(std::uint16_t(value));
+    } else {
+        static_assert(sizeof(T) == 4);
+        out.put32(std::uint32_t(value));
     }
 }
+
+template <class Stored, class Target> void readInto(FieldReader& in, Target& target) {
+    Stored value{};
+    if (readStored(in, value)) {
+        target = Target(value);
+    }
+}
+
+template <class Stored, auto Member> constexpr std::size_t fieldSize(Field<Stored, Member>) {
+    return sizeof(Stored);
+}
+template <class Stored, auto Member> constexpr std::size_t fieldSize(EachOf<Stored, Member>) {
+    return sizeof(Stored) *
+           std::tuple_size_v<
+               std::remove_cvref_t<decltype(std::declval<const EngineAction&>().*Member)>>;
+}
+template <auto Member> constexpr std::size_t fieldSize(ConditionMask<Member>) {
+    return 4;
+}
+
+template <class Stored, auto Member>
+void readField(Field<Stored, Member>, EngineAction& a, FieldReader& in) {
+    readInto<Stored>(in, a.*Member);
+}
+template <class Stored, auto Member>
+void readField(EachOf<Stored, Member>, EngineAction& a, FieldReader& in) {
+    for (auto& element : a.*Member) {
+        readInto<Stored>(in, element);
+    }
+}
+template <auto Member> void readField(ConditionMask<Member>, EngineAction& a, FieldReader& in) {
+    readInto<std::uint32_t>(in, a.*Member);
+}
+
+template <class Stored, auto Member>
+void writeField(Field<Stored, Member>, const EngineAction& a, SerializeContext& out) {
+    writeStored(out, Stored(a.*Member));
+}
+template <class Stored, auto Member>
+void writeField(EachOf<Stored, Member>, const EngineAction& a, SerializeContext& out) {
+    for (const auto element : a.*Member) {
+        writeStored(out, Stored(element));
+    }
+}
+template <auto Member>
+void writeField(ConditionMask<Member>, const EngineAction& a, SerializeContext& out) {
+    writeStored(out, std::uint32_t(a.*Member & ~ConditionFlags(1))); // bit 0 is never stored
+}
+
+template <class... Fields> struct Body {
+    static constexpr std::size_t size = (fieldSize(Fields{}) + ... + 0);
+    static void read(EngineAction& a, FieldReader& in) { (readField(Fields{}, a, in), ...); }
+    static void write(const EngineAction& a, SerializeContext& out) {
+        (writeField(Fields{}, a, out), ...);
+    }
+};
+
+using A = EngineAction;
+using I16 = std::int16_t;
+using U8 = std::uint8_t;
+using U16 = std::uint16_t;
+using U32 = std::uint32_t;
+using I32 = std::int32_t;
+
+// The body of each fixed-size action kind, field by field in file order.
+template <ActionKindTag Tag> struct FixedBody;
+// clang-format off
+template <> struct FixedBody<ActionKindTag::POSN> : Body<Field<I16, &A::positionX>, Field<I16, &A::positionY>> {};
+template <> struct FixedBody<ActionKindTag::ROTR> : Body<Field<I16, &A::rotateStart>, Field<I16, &A::rotateTurns>, Field<I16, &A::rotateEnd>> {};
+template <> struct FixedBody<ActionKindTag::SCAL> : Body<Field<I16, &A::scaleStart>, Field<I16, &A::scaleEnd>> {};
+template <> struct FixedBody<ActionKindTag::BSTR> : Body<Field<I16, &A::stretchStartWidth>, Field<I16, &A::stretchStartHeight>, Field<I16, &A::stretchEndWidth>, Field<I16, &A::stretchEndHeight>> {};
+template <> struct FixedBody<ActionKindTag::LAYR> : Body<Field<U8, &A::layer>> {};
+template <> struct FixedBody<ActionKindTag::COLR> : Body<Field<U32, &A::penColour>, Field<U32, &A::fillColour>> {};
+template <> struct FixedBody<ActionKindTag::TRAN> : Body<Field<U8, &A::keyColour>> {};
+template <> struct FixedBody<ActionKindTag::BROP> : Body<Field<U8, &A::blitMode>, Field<U8, &A::blitKeyColour>> {};
+template <> struct FixedBody<ActionKindTag::GRAD> : Body<Field<I16, &A::gradientKind>, EachOf<I32, &A::gradientValues>> {};
+template <> struct FixedBody<ActionKindTag::PALA> : Body<Field<U8, &A::paletteFirst>, Field<U8, &A::paletteLast>, Field<U16, &A::palettePeriod>> {};
+template <> struct FixedBody<ActionKindTag::VOLS> : Body<Field<U8, &A::volumeStart>, Field<U8, &A::volumeEnd>, Field<U8, &A::balanceStart>, Field<U8, &A::balanceEnd>> {};
+template <> struct FixedBody<ActionKindTag::WAIT> : Body<ConditionMask<&A::conditions>> {};
+template <> struct FixedBody<ActionKindTag::LOOP> : Body<Field<U32, &A::conditions>, Field<U16, &A::loopRepeatCount>> {};
+template <> struct FixedBody<ActionKindTag::TMPO> : Body<Field<U16, &A::tempo>> {};
+template <> struct FixedBody<ActionKindTag::TEST> : Body<Field<I16, &A::testInvert>, Field<I16, &A::testLeft>, Field<I16, &A::testTop>, Field<I16, &A::testRight>, Field<I16, &A::testBottom>> {};
+template <> struct FixedBody<ActionKindTag::TRNS> : Body<Field<I16, &A::transitionKind>, Field<I16, &A::transitionSteps>> {};
+template <> struct FixedBody<ActionKindTag::PAMB> : Body<Field<I16, &A::mirrorFlags>> {};
+template <> struct FixedBody<ActionKindTag::LINE> : Body<Field<I16, &A::lineWidth>> {};
+// clang-format on
 
 template <ActionKindTag Tag> void serializeFixed(EngineAction& a, SerializeContext& ctx) {
     if (ctx.reading()) {
-        FieldReader in(ctx.take(kFixedSize<Tag>));
-        readFixed<Tag>(a, in);
+        FieldReader in(ctx.take(FixedBody<Tag>::size));
+        FixedBody<Tag>::read(a, in);
         return;
     }
     const std::size_t start = ctx.beginChunk(std::uint32_t(Tag));
-    writeFixed<Tag>(a, ctx);
+    FixedBody<Tag>::write(a, ctx);
     ctx.endChunk(start);
 }
 

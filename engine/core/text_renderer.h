@@ -16,6 +16,11 @@
 //   textObjectOutline /  the same, taking the model's EngineObject and
 //   drawTextObject       ObjectInstance.
 //
+// Sources: font_lookup.cpp (fontconfig and FreeType faces), font_cache.cpp (fonts at a
+// size, their glyph caches, the font cache), text_line.cpp (Font::drawLine),
+// line_breaking.cpp, text_layout.cpp (the text object); font_internal.h is what they
+// share.
+//
 // Units: window pixels; angles and escapements in tenths of a degree; scales in
 // percent. Text is 8-bit (Windows-1252; a symbol font maps byte b to U+F000 + b).
 // Control characters (below 32) have no glyph and no width.

@@ -123,14 +123,17 @@ void HeadlessWindow::paintInvalid() {
 
 int HeadlessWindow::run(const std::function<bool(const ShownFrame&)>& sink) {
     SilentMedia silent;
-    MediaHost* previousMedia = setMediaHost(&silent);
+    MediaHost* previousMedia = setMediaHost(m_options.media ? m_options.media : &silent);
     EngineDocument& d = m_document;
 
+    m_played = 0;
+    m_end = HeadlessEnd::Ended;
     startPlayback(d, m_now);
     int shown = 0;
     int held = 0;
     ShownFrame pending;
     bool havePending = false;
+    std::uint64_t pendingStart = 0; // played time at which `pending` is shown
     const auto deliver = [&]() {
         if (!havePending) {
             return true;
@@ -140,9 +143,24 @@ int HeadlessWindow::run(const std::function<bool(const ShownFrame&)>& sink) {
         return sink(pending);
     };
 
-    for (int tick = 0; tick < m_options.maxTicks && m_timerPending; ++tick) {
+    int tick = 0;
+    for (; tick < m_options.maxTicks && m_timerPending; ++tick) {
         m_now = m_timerDue;
         m_timerPending = false;
+        if (havePending) {
+            // Each tick takes the frame duration in force after the one before it.
+            m_played = pendingStart + pending.durationThirtieths;
+        }
+        // A picture that lasts past the limit (frames can last over half an hour) ends
+        // the run before this tick; one that ends on it lets the tick run, so that an
+        // animation ending exactly at the limit still ends.
+        if (m_options.maxThirtieths != 0 && m_played > m_options.maxThirtieths) {
+            m_end = HeadlessEnd::TimeLimit;
+            break;
+        }
+        if (m_options.beforeTick) {
+            m_options.beforeTick();
+        }
         // Input waits are released at once: Enter and a click for every WAIT queued.
         for (const EngineAction* entry : d.waitList) {
             if (!entry->isLoop) {
@@ -161,10 +179,16 @@ int HeadlessWindow::run(const std::function<bool(const ShownFrame&)>& sink) {
         if (m_ended) {
             break; // the end of playback shows nothing new
         }
+        // What this tick shows is at or past the limit and is not handed on.
+        if (m_options.maxThirtieths != 0 && m_played >= m_options.maxThirtieths) {
+            m_end = HeadlessEnd::TimeLimit;
+            break;
+        }
         const bool wrapped = loops() && !transitionBefore && frameBefore != 0xFFFF &&
                              d.currentFrame == 0 &&
                              std::uint32_t(frameBefore) + 1 >= lastFrameBefore;
         if (wrapped) {
+            m_end = HeadlessEnd::Looped;
             break;
         }
         const bool showsSomething =
@@ -177,15 +201,19 @@ int HeadlessWindow::run(const std::function<bool(const ShownFrame&)>& sink) {
                     std::uint16_t(pending.durationThirtieths + d.frameDurationNow);
             }
             if (++held >= m_options.maxHeldTicks) {
+                m_end = HeadlessEnd::Held;
                 break;
             }
             continue;
         }
         held = 0;
         if (!deliver()) {
+            m_end = HeadlessEnd::Stopped;
+            stopPlayback(d);
             setMediaHost(previousMedia);
             return shown;
         }
+        pendingStart = m_played;
         pending = ShownFrame{};
         pending.index = shown;
         pending.frameNumber = d.currentFrame;
@@ -202,6 +230,9 @@ int HeadlessWindow::run(const std::function<bool(const ShownFrame&)>& sink) {
         pending.changed = m_repainted;
         havePending = true;
     }
+    if (tick >= m_options.maxTicks && m_timerPending) {
+        m_end = HeadlessEnd::TickLimit;
+    }
     if (!havePending && shown == 0) {
         // Nothing to play: the still picture of the stage.
         pending = ShownFrame{};
@@ -214,7 +245,12 @@ int HeadlessWindow::run(const std::function<bool(const ShownFrame&)>& sink) {
         pending.changed = {{0, 0, m_screen.width, m_screen.height}};
         havePending = true;
     }
-    deliver();
+    if (havePending) {
+        m_played = pendingStart + pending.durationThirtieths;
+    }
+    if (!deliver()) {
+        m_end = HeadlessEnd::Stopped;
+    }
     stopPlayback(d);
     setMediaHost(previousMedia);
     return shown;

@@ -37,12 +37,34 @@ struct HeadlessOptions {
     // nothing can release ends the run there).
     int maxTicks = 200000;
     int maxHeldTicks = 1000;
+    // Played time after which the run stops, in thirtieths of a second (0: no limit).
+    // An animation whose loops restart each other never ends; this keeps a stranger's
+    // file from playing for ever. See HeadlessWindow::end().
+    std::uint64_t maxThirtieths = kDefaultMaxThirtieths;
+    static constexpr std::uint64_t kDefaultMaxThirtieths = 5 * 60 * 30; // five minutes
+    // The media host while the run lasts; null: a silent one (nothing plays, so every
+    // wait for sound, music or movie is released at once). It must outlive the run.
+    MediaHost* media = nullptr;
+    // Called before every tick, with the clock already at the tick's time (never past
+    // maxThirtieths): where a host delivers the notifications of its media devices, as
+    // a window would.
+    std::function<void()> beforeTick;
     // Also compose every shown frame from scratch (ShownFrame::fullFrame), to check
     // that the repainted areas cover every change.
     bool composeFullFrames = false;
     // The same for the first shown picture only (a transition at frame 0 shows it
     // incomplete; a still of the whole frame can then be had).
     bool composeFirstFullFrame = false;
+};
+
+// Why HeadlessWindow::run() returned.
+enum class HeadlessEnd {
+    Ended,     // playback passed its last frame (or there was nothing to play)
+    Looped,    // a looping stage came back to frame 0
+    Stopped,   // the sink returned false
+    Held,      // a wait held the same picture for maxHeldTicks ticks
+    TimeLimit, // maxThirtieths of played time went by
+    TickLimit, // maxTicks ticks went by (frames of no duration) without an end
 };
 
 // A playback window without a screen: runs the real clock with simulated time and
@@ -68,6 +90,13 @@ public:
 
     // True when the stage loops (the run ended on the way back to frame 0).
     bool loops() const;
+    // Why the last run() returned.
+    HeadlessEnd end() const { return m_end; }
+    // Played time from the first shown picture to the tick under way (during a run,
+    // from the sink, a device or beforeTick) or to the end of the last picture (after
+    // a run), in thirtieths of a second: the sum of the durations of the pictures
+    // before it, as ShownFrame::durationThirtieths counts them.
+    std::uint64_t playedThirtieths() const { return m_played; }
 
     // WindowHost
     std::uint32_t nowMs() override { return m_now; }
@@ -94,6 +123,8 @@ private:
     std::vector<Rect32> m_invalid;
     std::vector<Rect32> m_repainted; // during the current tick
     bool m_ended = false;
+    HeadlessEnd m_end = HeadlessEnd::Ended;
+    std::uint64_t m_played = 0;
     FrameBuffer m_composed;
     FrameBuffer m_screen;
     FrameBuffer m_shownScreen; // the picture waiting to be handed on

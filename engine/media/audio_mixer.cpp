@@ -1,5 +1,7 @@
 #include "audio_mixer.h"
 
+#include "pcm_mixing.h"
+
 #include <SDL.h>
 #include <dlfcn.h>
 
@@ -10,16 +12,8 @@
 namespace engine::media {
 namespace {
 
-// Longest sound the voice holds once converted: beyond it a sound is cut.
-constexpr std::uint64_t kMaxVoiceSeconds = 600;
-constexpr std::uint32_t kMaxInputRate = 768000;
-
 void audioCallback(void* userData, Uint8* stream, int length) {
     static_cast<AudioMixer*>(userData)->mix(reinterpret_cast<std::int16_t*>(stream), length / 4);
-}
-
-std::int32_t applyGain(std::int32_t sample, std::uint32_t gain) {
-    return std::int32_t((std::int64_t(sample) * gain) >> 16);
 }
 
 // On a machine without a sound card the ALSA library prints several lines of its
@@ -137,44 +131,7 @@ void AudioMixer::startClockThread() {
 
 std::vector<std::int16_t> AudioMixer::convert(const host::PcmFormat& format,
                                               std::span<const std::uint8_t> samples, int rate) {
-    const unsigned channels = format.channels;
-    const unsigned bits = format.bitsPerSample;
-    if ((channels != 1 && channels != 2) || (bits != 8 && bits != 16) ||
-        format.samplesPerSecond == 0 || format.samplesPerSecond > kMaxInputRate || rate <= 0) {
-        return {};
-    }
-    const std::size_t frameBytes = channels * bits / 8;
-    std::uint64_t inFrames = samples.size() / frameBytes;
-    if (inFrames == 0) {
-        return {};
-    }
-    inFrames = std::min<std::uint64_t>(inFrames, kMaxVoiceSeconds * format.samplesPerSecond);
-    const std::uint64_t outFrames = inFrames * std::uint64_t(rate) / format.samplesPerSecond;
-
-    const auto sampleAt = [&](std::uint64_t frame, unsigned channel) -> std::int32_t {
-        const std::size_t at =
-            std::size_t(frame) * frameBytes + (channels == 2 ? channel : 0) * (bits / 8);
-        if (bits == 8) {
-            return (std::int32_t(samples[at]) - 128) << 8;
-        }
-        return std::int16_t(std::uint16_t(samples[at] | samples[at + 1] << 8));
-    };
-
-    std::vector<std::int16_t> out(std::size_t(outFrames) * 2);
-    for (std::uint64_t i = 0; i < outFrames; ++i) {
-        // Position in input frames as 32.16 fixed point.
-        const std::uint64_t position = (i * format.samplesPerSecond << 16) / std::uint64_t(rate);
-        const std::uint64_t frame = position >> 16;
-        const std::int32_t fraction = std::int32_t(position & 0xFFFF);
-        const std::uint64_t next = std::min(frame + 1, inFrames - 1);
-        for (unsigned c = 0; c < 2; ++c) {
-            const std::int32_t a = sampleAt(frame, c);
-            const std::int32_t b = sampleAt(next, c);
-            out[std::size_t(i) * 2 + c] =
-                std::int16_t(a + ((std::int64_t(b - a) * fraction) >> 16));
-        }
-    }
-    return out;
+    return convertPcm(format, samples, rate);
 }
 
 void AudioMixer::setMusicSource(MusicSource* source) {
@@ -282,14 +239,9 @@ void AudioMixer::mix(std::int16_t* out, int frames) {
     std::vector<std::int32_t>& sum = m_sum;
     sum.assign(std::size_t(frames) * 2, 0);
     if (m_voicePlaying && !m_voicePaused) {
-        const std::uint32_t left = m_voiceVolume & 0xFFFF;
-        const std::uint32_t right = m_voiceVolume >> 16;
         const std::size_t available = (m_voice.size() - m_position) / 2;
         const std::size_t count = std::min<std::size_t>(available, std::size_t(frames));
-        for (std::size_t i = 0; i < count; ++i) {
-            sum[i * 2] += applyGain(m_voice[m_position + i * 2], left + (left >> 15));
-            sum[i * 2 + 1] += applyGain(m_voice[m_position + i * 2 + 1], right + (right >> 15));
-        }
+        addAtVolume(sum.data(), m_voice.data() + m_position, count, m_voiceVolume);
         m_position += count * 2;
         if (m_position >= m_voice.size()) {
             m_voicePlaying = false;
@@ -301,12 +253,7 @@ void AudioMixer::mix(std::int16_t* out, int frames) {
     if (m_music) {
         m_musicBuffer.assign(std::size_t(frames) * 2, 0);
         if (m_music->render(m_musicBuffer.data(), frames)) {
-            const std::uint32_t left = m_musicVolume & 0xFFFF;
-            const std::uint32_t right = m_musicVolume >> 16;
-            for (std::size_t i = 0; i < std::size_t(frames); ++i) {
-                sum[i * 2] += applyGain(m_musicBuffer[i * 2], left + (left >> 15));
-                sum[i * 2 + 1] += applyGain(m_musicBuffer[i * 2 + 1], right + (right >> 15));
-            }
+            addAtVolume(sum.data(), m_musicBuffer.data(), std::size_t(frames), m_musicVolume);
         }
     }
     for (std::size_t i = 0; i < sum.size(); ++i) {

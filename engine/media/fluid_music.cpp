@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <mutex>
 
+#include "sound_settings.h"
+
 namespace engine::media {
 
 std::uint32_t nextMediaDeviceId() {
@@ -29,9 +31,7 @@ FluidMusic::FluidMusic(AudioMixer& mixer, NotifyPoster poster, const std::string
         fluid_settings_setnum(m_settings, "synth.sample-rate", mixer.sampleRate());
         fluid_settings_setstr(m_settings, "player.timing-source", "sample");
         fluid_settings_setint(m_settings, "synth.lock-memory", 0);
-        // FluidSynth's own default (0.2) leaves General MIDI pieces far quieter than
-        // the sounds they play beside.
-        fluid_settings_setnum(m_settings, "synth.gain", 0.5);
+        fluid_settings_setnum(m_settings, "synth.gain", kMusicSynthGain);
         m_synth = new_fluid_synth(m_settings);
     }
     std::error_code error;

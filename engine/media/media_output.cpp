@@ -1,8 +1,5 @@
 #include "media_output.h"
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "audio_mixer.h"
 #include "core/media_state.h"
 #include "ffmpeg_movie.h"
@@ -11,21 +8,6 @@
 #include "host/playback_host.h"
 
 namespace engine::media {
-
-std::string defaultSoundFont() {
-    if (const char* configured = std::getenv("ZINGA_SOUNDFONT"); configured && *configured) {
-        return configured;
-    }
-    const char* candidates[] = {"/usr/share/sounds/sf2/TimGM6mb.sf2",
-                                "/usr/share/sounds/sf2/default-GM.sf2"};
-    std::error_code error;
-    for (const char* candidate : candidates) {
-        if (std::filesystem::is_regular_file(candidate, error)) {
-            return candidate;
-        }
-    }
-    return candidates[0];
-}
 
 struct MediaOutput::Impl {
     Impl(NotifyPoster poster, const MediaOptions& options)

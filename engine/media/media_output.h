@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "sound_settings.h" // defaultSoundFont(): the soundfont for an empty setting
+
 namespace engine::media {
 
 // Delivers a device notification (kWaveDoneMessage, kMediaNotifyMessage of
@@ -67,8 +69,5 @@ private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };
-
-// The soundfont MediaOptions would choose for an empty setting.
-std::string defaultSoundFont();
 
 } // namespace engine::media

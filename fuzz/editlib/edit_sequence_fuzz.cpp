@@ -1,7 +1,8 @@
-// Fuzz target: random sequences of editing calls, with indices and handles that are
-// often out of range. No call may crash, every reference a script or group keeps
-// must stay inside its table after each call, and the finished document must write
-// and load back (the loader checks every index).
+// Fuzz target: random sequences of editing calls and whole-item edits (merge, copy,
+// delete, effect), with indices and handles that are often out of range. No call may
+// crash, a whole-item edit that fails must leave the document's tables as they were, every
+// reference a script or group keeps must stay inside its table after each call, and the finished
+// document must write and load back (the loader checks every index).
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "core/animation_file.h"
 #include "core/engine_document.h"
+#include "item_merge.h"
 #include "record_tables.h"
 #include "ziedit32.h"
 
@@ -55,6 +57,44 @@ void checkReferences(EngineDocument& document) {
     });
 }
 
+// An item entry whose ranges are usually inside the tables, sometimes not.
+editlib::ItemEntry entryOf(EngineDocument* doc, Input& in) {
+    const std::int32_t objects = EfxGetObjectCount(doc);
+    const std::int32_t actions = EfxGetActionCount(doc);
+    const std::int32_t scripts = EfxGetScriptCount(doc);
+    editlib::ItemEntry entry;
+    entry.objectStart = in.index(objects);
+    entry.objectEnd = in.index(objects);
+    entry.actionStart = in.index(actions);
+    entry.actionEnd = in.index(actions);
+    entry.scriptStart = in.index(scripts);
+    entry.scriptEnd = in.index(scripts);
+    if (in.byte() % 8 == 0) {
+        entry.actionStart = entry.actionEnd = 9999; // "none"
+    }
+    return entry;
+}
+
+struct Counts {
+    std::size_t objects, actions, scripts;
+    explicit Counts(const EngineDocument& d)
+        : objects(d.objects.size()), actions(d.actions.size()), scripts(d.scripts.size()) {}
+    bool operator==(const Counts&) const = default;
+};
+
+// Every entry of a merge lies inside the tables, in order, after what was there.
+void checkEntries(const EngineDocument& d, const Counts& before,
+                  const std::vector<editlib::ItemEntry>& entries) {
+    std::int32_t objects = std::int32_t(before.objects);
+    for (const editlib::ItemEntry& e : entries) {
+        check(e.objectStart == objects && e.objectEnd >= e.objectStart);
+        check(std::size_t(e.objectEnd) < d.objects.size());
+        check(e.scriptStart == e.scriptEnd && std::size_t(e.scriptEnd) < d.scripts.size());
+        check(e.actionEnd < std::int32_t(d.actions.size()));
+        objects = e.objectEnd + 1;
+    }
+}
+
 EngineScript* groupScript(EngineDocument* doc, Input& in) {
     EngineObject* group = EfxGetObject(doc, in.index(EfxGetObjectCount(doc)));
     return EfxGetObjectGroupScript(group, in.index(EfxGetObjectGroupScriptCount(group)));
@@ -64,7 +104,7 @@ void step(EngineDocument* doc, EngineDocument* other, Input& in) {
     const std::int32_t objects = EfxGetObjectCount(doc);
     const std::int32_t actions = EfxGetActionCount(doc);
     const std::int32_t scripts = EfxGetScriptCount(doc);
-    switch (in.byte() % 30) {
+    switch (in.byte() % 34) {
     case 0: EfxCreateObjectShape(doc, in.byte() % 4, in.value(), in.value()); break;
     case 1: {
         const std::int32_t points[6] = {in.value(), in.value(), in.value(),
@@ -156,6 +196,45 @@ void step(EngineDocument* doc, EngineDocument* other, Input& in) {
         EfxEditObjectGroup(object, in.byte() % 5, in.value(), in.value());
         EfxSetObjectTextOptions(object, in.value(), in.value(), in.value(), in.value(), 9);
         EfxEditObjectText(object, "xyz", nullptr);
+        break;
+    }
+    case 30: {
+        EngineDocument* target = in.byte() % 2 ? doc : other;
+        EngineDocument* source = in.byte() % 2 ? doc : other;
+        const Counts before(*target);
+        const editlib::MergeResult result = editlib::mergeItems(target, source);
+        if (result.ok()) {
+            checkEntries(*target, before, result.entries);
+        } else {
+            check(Counts(*target) == before && result.entries.empty());
+        }
+        break;
+    }
+    case 31: {
+        const editlib::ItemCopy copy = editlib::copyItem(doc, entryOf(doc, in));
+        check(copy.ok() == (copy.document != nullptr));
+        if (copy.ok()) {
+            checkReferences(*copy.document);
+            editlib::mergeItems(other, copy.document.get());
+        }
+        break;
+    }
+    case 32: {
+        const Counts before(*doc);
+        const editlib::DeleteResult result = editlib::deleteItem(doc, entryOf(doc, in));
+        const Counts after(*doc);
+        check(before.objects - after.objects == std::size_t(result.removed.objects));
+        check(before.actions - after.actions == std::size_t(result.removed.actions));
+        check(before.scripts - after.scripts == std::size_t(result.removed.scripts));
+        break;
+    }
+    case 33: {
+        editlib::ItemEntry entry = entryOf(doc, in);
+        const editlib::ItemEntry original = entry;
+        const Counts before(*doc);
+        if (editlib::applyEffect(doc, entry, other, "Fx") != editlib::ItemError::None) {
+            check(entry == original && Counts(*doc) == before);
+        }
         break;
     }
     }

@@ -21,6 +21,7 @@
 namespace gallery {
 namespace {
 
+using editlib::ItemEntry;
 using engine::EngineAction;
 using engine::fourCC;
 using engine::Point32;
@@ -117,15 +118,17 @@ public:
         if (!source || !EfxOpenFile(source.get(), path.string().c_str())) {
             throw std::runtime_error("cannot read the gallery item " + path.string());
         }
-        const auto entry = mergeItems(doc(), source.get());
-        if (!entry) {
-            throw std::runtime_error("cannot merge the gallery item " + path.string());
+        const editlib::MergeResult merged = editlib::mergeItems(doc(), source.get());
+        if (!merged.ok() || merged.entries.empty()) {
+            throw std::runtime_error("cannot merge the gallery item " + path.string() + ": " +
+                                     std::string(editlib::itemErrorMessage(merged.error)));
         }
+        const ItemEntry entry = merged.entries.back();
         if (std::string_view(folder) != category::kSound &&
             std::string_view(folder) != category::kMusic) {
-            setLayer(*entry, std::string_view(folder) == category::kBackground ? 63 : m_layer--);
+            setLayer(entry, std::string_view(folder) == category::kBackground ? 63 : m_layer--);
         }
-        return *entry;
+        return entry;
     }
 
     void setLayer(const ItemEntry& item, int layer) {
@@ -180,7 +183,7 @@ public:
         const std::filesystem::path path = m_gallery / category::kEffect / (name + ".zob");
         Document effect(EfxCreate());
         if (!effect || !EfxOpenFile(effect.get(), path.string().c_str()) ||
-            !applyEffect(doc(), item, effect.get(), name)) {
+            editlib::applyEffect(doc(), item, effect.get(), name) != editlib::ItemError::None) {
             throw std::runtime_error("cannot apply the gallery effect " + path.string());
         }
     }

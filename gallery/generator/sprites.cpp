@@ -6,8 +6,8 @@
 #include <numbers>
 
 #include "catalogue.h"
+#include "core/flic_encoder.h"
 #include "core/palette.h"
-#include "flic_encoder.h"
 #include "gallery_items.h"
 
 namespace gallery {
@@ -368,7 +368,8 @@ std::vector<std::string> writeSprites(const GalleryContext& context) {
             }
             pictures.push_back(nearestToPalette(frame).pixels);
         }
-        auto flic = encodeFlicFrames(s.width, s.height, pictures, engine::builtinPalette(0));
+        auto flic =
+            engine::encodeFlicFrames(s.width, s.height, pictures, engine::builtinPalette(0));
         const auto item = spriteItem(s.name, s.width, s.height, std::move(flic), s.frames);
         writeGalleryItem(context.root, category::kCharacter, s.name, *item, shown);
         names.emplace_back(s.name);

@@ -9,10 +9,7 @@
 #include "scratch_folder.h"
 
 using namespace base;
-namespace fs = std::filesystem;
-using base_test::contentOf;
-using base_test::ScratchFolder;
-using base_test::writeText;
+using namespace base_test;
 
 namespace {
 

@@ -12,10 +12,7 @@
 #include "scratch_folder.h"
 
 using namespace base;
-namespace fs = std::filesystem;
-using base_test::contentOf;
-using base_test::ScratchFolder;
-using base_test::writeText;
+using namespace base_test;
 
 namespace {
 
@@ -118,6 +115,11 @@ TEST(WriteAllAt, WritesAtTheOffsetAndReadsBack) {
     EXPECT_EQ(std::string(back, back + 3), "abc");
     EXPECT_FALSE(readExactlyAt(fd, back, 14)); // only one byte left there
     EXPECT_EQ(errno, 0);
+    EXPECT_EQ(readAt(fd, back, 13), 2u); // what there is: "bc"
+    EXPECT_EQ(std::string(back, back + 2), "bc");
+    EXPECT_EQ(readAt(fd, back, 100), 0u);
+    EXPECT_EQ(readAt(-1, back, 0), 0u);
+    EXPECT_EQ(errno, EBADF);
     EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 0); // the position was never used
     ::close(fd);
     EXPECT_EQ(contentOf(file), std::string("0123abc789\0\0abc", 15));

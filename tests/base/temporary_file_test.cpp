@@ -3,57 +3,31 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <optional>
 #include <sys/stat.h>
 
+#include "../support/scoped_env.h"
 #include "scratch_folder.h"
 
 using namespace base;
-namespace fs = std::filesystem;
-using base_test::contentOf;
-using base_test::ScratchFolder;
-using base_test::writeText;
+using namespace base_test;
 
-namespace {
-
-// Sets $TMPDIR for one scope and restores what was there (or its absence).
-class TmpdirFor {
-public:
-    explicit TmpdirFor(const std::string& value) {
-        if (const char* old = std::getenv("TMPDIR")) {
-            m_old = old;
-        }
-        ::setenv("TMPDIR", value.c_str(), 1);
-    }
-    ~TmpdirFor() {
-        if (m_old) {
-            ::setenv("TMPDIR", m_old->c_str(), 1);
-        } else {
-            ::unsetenv("TMPDIR");
-        }
-    }
-
-private:
-    std::optional<std::string> m_old;
-};
-
-} // namespace
+using test_support::ScopedEnv;
 
 TEST(TemporaryFile, FolderComesFromTmpdir) {
     ScratchFolder folder;
     {
-        TmpdirFor tmp(folder.path().string());
+        ScopedEnv tmp("TMPDIR", folder.path().string());
         EXPECT_EQ(temporaryFolder(), folder.path());
     }
     {
-        TmpdirFor tmp("");
+        ScopedEnv tmp("TMPDIR", "");
         EXPECT_EQ(temporaryFolder(), fs::path("/tmp"));
     }
 }
 
 TEST(TemporaryFile, HoldsTheBytesUnderAPrivateNameOfTheGivenShape) {
     ScratchFolder folder;
-    TmpdirFor tmp(folder.path().string());
+    ScopedEnv tmp("TMPDIR", folder.path().string());
     const std::uint8_t bytes[] = {'R', 'I', 'F', 'F', 0, 1, 2};
     const TemporaryFileResult movie = writeTemporaryFile("avi", ".avi", bytes);
     ASSERT_TRUE(movie.status.ok()) << movie.status.message;
@@ -88,7 +62,7 @@ TEST(TemporaryFile, AFolderThatCannotBeWrittenLeavesNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TmpdirFor tmp(c.tmpdir.string());
+        ScopedEnv tmp("TMPDIR", c.tmpdir.string());
         const std::uint8_t bytes[] = {1, 2, 3};
         const TemporaryFileResult result = writeTemporaryFile("midi", "", bytes);
         EXPECT_FALSE(result.status.ok());

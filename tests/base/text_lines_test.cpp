@@ -51,6 +51,20 @@ TEST(TextLines, TrimsSpacesAndTabsOnly) {
     EXPECT_EQ(trimBlanks(""), "");
 }
 
+TEST(TextLines, SettingsSkipBlankLinesAndCommentsAndRefuseALineWithoutAPair) {
+    const std::vector<std::string_view> lines = {"",        "  # a comment", "\t; another",
+                                                 " a = 1 ", "b=two=2",       "#x"};
+    const auto pairs = keyValueLines(lines);
+    ASSERT_TRUE(pairs);
+    ASSERT_EQ(pairs->size(), 2u);
+    EXPECT_EQ((*pairs)[0].key, "a");
+    EXPECT_EQ((*pairs)[0].value, "1");
+    EXPECT_EQ((*pairs)[1].key, "b");
+    EXPECT_EQ((*pairs)[1].value, "two=2");
+    EXPECT_FALSE(keyValueLines({"a=1", "no pair", "b=2"}));
+    EXPECT_TRUE(keyValueLines({})->empty());
+}
+
 TEST(TextLines, KeyValuePairsSplitAtTheFirstEqualsSign) {
     struct Case {
         const char* line;

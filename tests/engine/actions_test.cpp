@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "core/action_eval.h"
 #include "core/fixed_trig.h"
 #include "core/playback_context.h"
@@ -326,6 +328,20 @@ TEST(FixedTrig, PointTransformScalesRoundsAndRotates) {
     EXPECT_EQ(transformPoint({-3, 5}, 0, 50), (Point32{-2, 3}));
     EXPECT_EQ(transformPoint({100, 0}, 128, 100), (Point32{70, 70}));
     EXPECT_EQ(transformPoint({100, 0}, 512, 100), (Point32{-100, 0}));
+}
+
+TEST(FixedTrig, WidePointTransformAgreesAndClampsToThirtyTwoBits) {
+    EXPECT_EQ(transformPointClamped(10, 0, 256, 100), (Point32{0, 10}));
+    EXPECT_EQ(transformPointClamped(-3, 5, 0, 50), (Point32{-2, 3}));
+    EXPECT_EQ(transformPointClamped(100, 0, 128, 100), (Point32{70, 70}));
+    // 3e9 x 200 % = 6e9, past 32 bits before and after the turn.
+    EXPECT_EQ(transformPointClamped(3'000'000'000, 0, 0, 200), (Point32{INT32_MAX, 0}));
+    EXPECT_EQ(transformPointClamped(3'000'000'000, 0, 512, 100), (Point32{INT32_MIN, 0}));
+    // Half a turn of a value past 32 bits comes back inside.
+    EXPECT_EQ(transformPointClamped(-3'000'000'000, 0, 512, 50), (Point32{1'500'000'000, 0}));
+    // An angle whose steps overflow 32-bit arithmetic: 10 000 000 tenths = 2777 turns
+    // and 280 degrees, 2 844 444 steps.
+    EXPECT_EQ(angleToSteps(10'000'000), 2'844'444);
 }
 
 TEST(StepTable, NearestNeighbourSteps) {

@@ -4,11 +4,11 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include "../support/scoped_env.h"
 #include "core/animation_file.h"
 #include "core/engine_document.h"
 #include "core/four_cc.h"
@@ -628,6 +628,85 @@ TEST(AnimationFileWrite, WaitNeverStoresBitZeroAndPaletteBitsAreCleared) {
               (Bytes{'W', 'A', 'I', 'T', 12, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF}));
 }
 
+// Each fixed-size action's body byte by byte, as the format's table lays it out: the
+// writer puts exactly these bytes after the chunk header, and the reader takes them
+// back into the same fields.
+TEST(AnimationFileWrite, FixedSizeActionsHaveTheirDocumentedBodies) {
+    struct Case {
+        const char* tag;
+        void (*set)(EngineAction&);
+        Bytes body;
+    };
+    const Case cases[] = {
+        {"POSN",
+         [](EngineAction& a) { a.positionX = -2, a.positionY = 300; },
+         {0xFE, 0xFF, 0x2C, 1}},
+        {"ROTR",
+         [](EngineAction& a) { a.rotateStart = -900, a.rotateTurns = 2, a.rotateEnd = 450; },
+         {0x7C, 0xFC, 2, 0, 0xC2, 1}},
+        {"SCAL", [](EngineAction& a) { a.scaleStart = 50, a.scaleEnd = 150; }, {50, 0, 150, 0}},
+        {"BSTR",
+         [](EngineAction& a) {
+             a.stretchStartWidth = 1, a.stretchStartHeight = 2, a.stretchEndWidth = 3,
+             a.stretchEndHeight = -1;
+         },
+         {1, 0, 2, 0, 3, 0, 0xFF, 0xFF}},
+        {"LAYR", [](EngineAction& a) { a.layer = 61; }, {61}},
+        {"COLR",
+         [](EngineAction& a) { a.penColour = 0x01000005, a.fillColour = 0x00123456; },
+         {5, 0, 0, 1, 0x56, 0x34, 0x12, 0}},
+        {"TRAN", [](EngineAction& a) { a.keyColour = 7; }, {7}},
+        {"BROP", [](EngineAction& a) { a.blitMode = 2, a.blitKeyColour = 200; }, {2, 200}},
+        {"GRAD",
+         [](EngineAction& a) {
+             a.gradientKind = 3, a.gradientValues = {1, -2, 0x01020304, 0};
+         },
+         {3, 0, 1, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 4, 3, 2, 1, 0, 0, 0, 0}},
+        {"PALA",
+         [](EngineAction& a) { a.paletteFirst = 20, a.paletteLast = 40, a.palettePeriod = 0x105; },
+         {20, 40, 5, 1}},
+        {"VOLS",
+         [](EngineAction& a) {
+             a.volumeStart = 1, a.volumeEnd = 2, a.balanceStart = 3, a.balanceEnd = 4;
+         },
+         {1, 2, 3, 4}},
+        {"WAIT", [](EngineAction& a) { a.conditions = 0x12; }, {0x12, 0, 0, 0}},
+        {"LOOP",
+         [](EngineAction& a) { a.conditions = 0x9, a.loopRepeatCount = 4; },
+         {9, 0, 0, 0, 4, 0}},
+        {"TMPO", [](EngineAction& a) { a.tempo = 6; }, {6, 0}},
+        {"TEST",
+         [](EngineAction& a) {
+             a.testInvert = 1, a.testLeft = 10, a.testTop = -20, a.testRight = 30,
+             a.testBottom = 40;
+         },
+         {1, 0, 10, 0, 0xEC, 0xFF, 30, 0, 40, 0}},
+        {"TRNS",
+         [](EngineAction& a) { a.transitionKind = 5, a.transitionSteps = 12; },
+         {5, 0, 12, 0}},
+        {"PAMB", [](EngineAction& a) { a.mirrorFlags = 3; }, {3, 0}},
+        {"LINE", [](EngineAction& a) { a.lineWidth = 4; }, {4, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        const Bytes expected = chunk(c.tag, c.body);
+        auto doc = createDocument();
+        doc->actions.push_back(
+            createAction(loadLE32(reinterpret_cast<const std::uint8_t*>(c.tag))));
+        c.set(*doc->actions.back());
+        const Bytes plain = writePlainStream(*doc);
+        ASSERT_GE(plain.size(), expected.size());
+        EXPECT_EQ(Bytes(plain.end() - std::ptrdiff_t(expected.size()), plain.end()), expected);
+
+        Bytes stream = plainHeader();
+        append(stream, expected);
+        auto loaded = createDocument();
+        ASSERT_EQ(loadAnimation(*loaded, stream), LoadError::None);
+        ASSERT_EQ(loaded->actions.size(), 1u);
+        EXPECT_EQ(writePlainStream(*loaded), plain);
+    }
+}
+
 // ---- load, save, load -------------------------------------------------------------------
 
 TEST(AnimationFileRoundTrip, EveryRecordKeepsEveryField) {
@@ -659,41 +738,23 @@ TEST(AnimationFileRoundTrip, EveryRecordKeepsEveryField) {
     EXPECT_EQ(loaded->actions[12]->conditions, 0x6u);
 }
 
-// Sets $TMPDIR for one scope and puts back what was there (or its absence).
-class TmpdirFor {
-public:
-    explicit TmpdirFor(const std::string& value) {
-        if (const char* old = std::getenv("TMPDIR")) {
-            m_old = old;
-        }
-        ::setenv("TMPDIR", value.c_str(), 1);
-    }
-    ~TmpdirFor() {
-        if (m_old) {
-            ::setenv("TMPDIR", m_old->c_str(), 1);
-        } else {
-            ::unsetenv("TMPDIR");
-        }
-    }
-    TmpdirFor(const TmpdirFor&) = delete;
-    TmpdirFor& operator=(const TmpdirFor&) = delete;
-
-private:
-    std::optional<std::string> m_old;
-};
-
 std::string contentOf(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 TEST(AnimationFileRoundTrip, MidiAndMovieGetTheirPlayerFilesOnlyWhenWanted) {
+    const auto tmpdir =
+        std::filesystem::temp_directory_path() / ("zga-media-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(tmpdir);
+    test_support::ScopedEnv scope("TMPDIR", tmpdir.string());
     auto original = everythingDocument();
     auto loaded = createDocument();
     ASSERT_EQ(loadAnimation(*loaded, saveAnimation(*original)), LoadError::None);
     EngineObject& music = *loaded->objects[6];
     EngineObject& movie = *loaded->objects[7];
     // Reading keeps the data in memory and writes nothing.
+    EXPECT_TRUE(std::filesystem::is_empty(tmpdir));
     EXPECT_TRUE(music.temporaryFile.empty());
     EXPECT_TRUE(movie.temporaryFile.empty());
     EXPECT_EQ(music.data, original->objects[6]->data);
@@ -715,9 +776,12 @@ TEST(AnimationFileRoundTrip, MidiAndMovieGetTheirPlayerFilesOnlyWhenWanted) {
     EXPECT_TRUE(ensureMediaFile(*loaded->objects[0]));
     EXPECT_TRUE(loaded->objects[0]->temporaryFile.empty());
 
+    EXPECT_EQ(std::filesystem::path(midi).parent_path(), tmpdir);
     clearDocument(*loaded);
     EXPECT_FALSE(std::filesystem::exists(midi));
     EXPECT_FALSE(std::filesystem::exists(avi));
+    EXPECT_TRUE(std::filesystem::is_empty(tmpdir));
+    std::filesystem::remove_all(tmpdir);
 }
 
 TEST(AnimationFileRoundTrip, LoadsWhileTheTemporaryFolderCannotBeWritten) {
@@ -734,7 +798,7 @@ TEST(AnimationFileRoundTrip, LoadsWhileTheTemporaryFolderCannotBeWritten) {
                                       (dir / "missing").string()};
     for (const std::string& tmpdir : unwritable) {
         SCOPED_TRACE(tmpdir);
-        TmpdirFor scope(tmpdir);
+        test_support::ScopedEnv scope("TMPDIR", tmpdir);
         auto loaded = createDocument();
         ASSERT_EQ(loadAnimationFile(*loaded, path), LoadError::None);
         expectSameDocument(*original, *loaded);

@@ -28,18 +28,18 @@ std::vector<std::uint32_t> colours(const Frame& f) {
 }
 
 // A stage holding one picture character, shown for kItemFrames frames.
-Document stageWithCharacter(gallery::ItemEntry& entry) {
+Document stageWithCharacter(editlib::ItemEntry& entry) {
     Document stage(EfxCreate());
     EfxEditBackground(stage.get(), 1, 100, 0, 0, 0);
     const Document item = openDocument(itemPath("char", "Gift"));
     if (!item) {
         return nullptr;
     }
-    const auto merged = gallery::mergeItems(stage.get(), item.get());
-    if (!merged) {
+    const editlib::MergeResult merged = editlib::mergeItems(stage.get(), item.get());
+    if (!merged.ok() || merged.entries.size() != 1) {
         return nullptr;
     }
-    entry = *merged;
+    entry = merged.entries[0];
     EfxSetScriptTiming(stage.get(), entry.scriptStart, 0, kItemFrames);
     return stage;
 }
@@ -64,7 +64,7 @@ TEST(GalleryEffects, ThereAreAtLeastEightAndEachHoldsLabelledActionsOnly) {
 }
 
 TEST(GalleryEffects, StillPictureStaysStillWithoutAnEffect) {
-    gallery::ItemEntry entry;
+    editlib::ItemEntry entry;
     const Document stage = stageWithCharacter(entry);
     ASSERT_TRUE(stage);
     const auto frames = playFrames(*stage, kItemFrames);
@@ -79,11 +79,12 @@ TEST(GalleryEffects, EachCopiesIntoAPictureItemsScriptsAndChangesWhatIsShown) {
         SCOPED_TRACE(name);
         const Document effect = openDocument(itemPath("effect", name));
         ASSERT_TRUE(effect);
-        gallery::ItemEntry entry;
+        editlib::ItemEntry entry;
         const Document stage = stageWithCharacter(entry);
         ASSERT_TRUE(stage);
         const int actionsBefore = EfxGetScriptActionCount(stage.get(), entry.scriptStart);
-        ASSERT_TRUE(gallery::applyEffect(stage.get(), entry, effect.get(), name));
+        ASSERT_EQ(editlib::applyEffect(stage.get(), entry, effect.get(), name),
+                  editlib::ItemError::None);
 
         // Every effect action is now in the item's script, copied with its kind and label.
         const int added = EfxGetActionCount(effect.get());

@@ -88,8 +88,10 @@ TEST_P(ItemCategory, EveryObjectFileIsOneItemWithALabelledGroupAndOneScript) {
 
         // Merged as the drop handler does, it becomes one entry ending at the group.
         const Document target(EfxCreate());
-        const auto entry = gallery::mergeItems(target.get(), d.get());
-        ASSERT_TRUE(entry);
+        const editlib::MergeResult merged = editlib::mergeItems(target.get(), d.get());
+        ASSERT_TRUE(merged.ok());
+        ASSERT_EQ(merged.entries.size(), 1u);
+        const editlib::ItemEntry* entry = &merged.entries[0];
         EXPECT_EQ(entry->objectStart, 0);
         EXPECT_EQ(entry->objectEnd, EfxGetObjectCount(target.get()) - 1);
         EXPECT_EQ(entry->scriptStart, 0);
@@ -153,7 +155,7 @@ TEST(GalleryCharacters, AtLeastADozenAreAnimatedSpritesThatChangeFromFrameToFram
 Frame shownOn(EngineDocument* item, int stageColour) {
     const Document stage(EfxCreate());
     EfxEditBackground(stage.get(), 1, stageColour, 0, 0, 0);
-    if (!gallery::mergeItems(stage.get(), item)) {
+    if (editlib::mergeItems(stage.get(), item).entries.empty()) {
         return {};
     }
     auto frames = playFrames(*stage, 1);

@@ -220,9 +220,11 @@ TEST_F(SoundAndMusicFiles, OnlySoundsTheDocumentTakesAreAdded) {
         std::uint32_t rate;
         int result;
     };
+    // Samples wider than 16 bits (and 12-bit ones in 16-bit containers) are converted
+    // to 16 bits rather than refused (sound_convert_test.cpp checks the conversion).
     const Case cases[] = {
-        {1, 8, 11025, 0},   {2, 16, 44100, 0}, {2, 8, 1000000, 0}, {2, 24, 48000, -1},
-        {4, 16, 48000, -1}, {1, 32, 8000, -1}, {1, 12, 8000, -1},  {1, 8, 1000001, -1},
+        {1, 8, 11025, 0},   {2, 16, 44100, 0}, {2, 8, 1000000, 0}, {2, 24, 48000, 0},
+        {4, 16, 48000, -1}, {1, 32, 8000, 0},  {1, 12, 8000, 0},   {1, 8, 1000001, -1},
     };
     for (const Case& c : cases) {
         const std::string path =

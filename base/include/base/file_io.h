@@ -21,8 +21,11 @@ bool writeAll(int fd, std::span<const std::uint8_t> bytes);
 bool writeAll(int fd, std::string_view bytes);
 // The same at a fixed file offset (pwrite); the descriptor's position is not used.
 bool writeAllAt(int fd, std::span<const std::uint8_t> bytes, off_t offset);
-// Reads exactly `out.size()` bytes at `offset` (pread). False, with errno set, on an
-// error or when the file ends first (errno 0 then).
+// Reads up to `out.size()` bytes at `offset` (pread), stopping early only where the
+// file ends or a read fails (errno set; 0 at the end). Returns how many were read.
+std::size_t readAt(int fd, std::span<std::uint8_t> out, off_t offset);
+// Reads exactly `out.size()` bytes at `offset`. False, with errno set, on an error or
+// when the file ends first (errno 0 then).
 bool readExactlyAt(int fd, std::span<std::uint8_t> out, off_t offset);
 
 enum class ReadStatus {

@@ -26,4 +26,8 @@ struct KeyValue {
 // hold further '='). nullopt for a line without '='.
 std::optional<KeyValue> splitKeyValue(std::string_view line);
 
+// The pairs of a settings text's lines, in order: blank lines and comments (a first
+// non-blank character '#' or ';') are skipped. nullopt when any other line has no '='.
+std::optional<std::vector<KeyValue>> keyValueLines(const std::vector<std::string_view>& lines);
+
 } // namespace base

@@ -81,18 +81,14 @@ inline bool hasControl(std::string_view s) {
 // error.
 inline std::optional<Account> parseAccount(std::span<const std::uint8_t> bytes) {
     auto lines = detail::splitLines(bytes);
-    if (!lines)
+    auto pairs = lines ? base::keyValueLines(*lines) : std::nullopt;
+    if (!pairs)
         return std::nullopt;
     Account account;
-    for (std::string_view line : *lines) {
-        std::string_view t = base::trimBlanks(line);
-        if (t.empty() || t.front() == '#' || t.front() == ';')
-            continue;
-        const auto pair = base::splitKeyValue(t);
-        if (!pair || detail::hasControl(t))
+    for (const auto& [key, text] : *pairs) {
+        if (detail::hasControl(key) || detail::hasControl(text))
             return std::nullopt;
-        const std::string_view key = pair->key;
-        std::string value(pair->value);
+        std::string value(text);
         if (detail::equalsNoCase(key, "SmtpUrl"))
             account.smtpUrl = std::move(value);
         else if (detail::equalsNoCase(key, "User"))

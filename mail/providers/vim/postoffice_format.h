@@ -259,18 +259,11 @@ inline std::optional<Settings> parseSettings(std::span<const std::uint8_t> bytes
     if (bytes.size() > 65536)
         return std::nullopt;
     auto lines = detail::lines(bytes);
-    if (!lines)
+    auto pairs = lines ? base::keyValueLines(*lines) : std::nullopt;
+    if (!pairs)
         return std::nullopt;
     Settings settings;
-    for (std::string_view line : *lines) {
-        std::string_view t = base::trimBlanks(line);
-        if (t.empty() || t.front() == '#' || t.front() == ';')
-            continue;
-        const auto pair = base::splitKeyValue(t);
-        if (!pair)
-            return std::nullopt;
-        const std::string_view key = pair->key;
-        const std::string_view value = pair->value;
+    for (const auto& [key, value] : *pairs) {
         if (!validText(value, 4096))
             return std::nullopt;
         if (sameName(key, "PostOffice"))

@@ -5,6 +5,7 @@
 #include "provider_test_support.h"
 
 #include <mail/mail.h>
+#include <mail/vim_address_books.h>
 #include <mail/vim_backend.h>
 #include <platform/dialogs.h>
 #include <platform/message_recorder.h>
@@ -352,6 +353,62 @@ TEST_F(VimBackend, MailingListThatCannotBeCreatedLeavesTheTree) {
     });
     EXPECT_EQ(Mail_AddrBook(0), 1);
     EXPECT_EQ(texts(), std::vector<std::string>{"Unable to create new mailing list!"});
+}
+
+// The address-book calls the dialogs make, without a dialog: what the provider holds
+// for the post office made in SetUp, and each change with its failure text.
+TEST_F(VimBackend, AddressBookCallsReadAndChangeTheProvidersBooks) {
+    const mail::VimAddressBooks calls;
+    EXPECT_FALSE(calls.loggedOn());
+    configure("Bob");
+    ASSERT_EQ(Mail_Create(), 0);
+    ASSERT_EQ(Mail_Logon(0), 0);
+    ASSERT_TRUE(calls.loggedOn());
+
+    mail::VimErrors errors;
+    auto names = [](const std::vector<mail::VimEntry>& rows) {
+        std::vector<std::string> out;
+        for (const auto& row : rows)
+            out.push_back(row.name);
+        return out;
+    };
+    auto listsOf = [&](const std::string& book) {
+        for (const auto& b : calls.books(errors))
+            if (b.name == book)
+                return b.lists;
+        ADD_FAILURE() << "no book " << book;
+        return std::vector<std::string>{};
+    };
+    EXPECT_EQ(names(calls.bookEntries("Directory", errors)),
+              (std::vector<std::string>{"Ann Lee", "Bob"}));
+    EXPECT_TRUE(listsOf("Private Mailing Lists").empty());
+
+    EXPECT_EQ(calls.createList("Team"), std::nullopt);
+    EXPECT_EQ(listsOf("Private Mailing Lists"), std::vector<std::string>{"Team"});
+    EXPECT_EQ(calls.addMember("Private Mailing Lists", "Team", "Ann Lee"), std::nullopt);
+    EXPECT_EQ(names(calls.listMembers("Private Mailing Lists", "Team", errors)),
+              std::vector<std::string>{"Ann Lee"});
+    EXPECT_EQ(calls.memberNames("Private Mailing Lists", "Team"),
+              std::vector<std::string>{"Ann Lee"});
+    EXPECT_EQ(calls.addMember("Private Mailing Lists", "Nobody's list", "Ann Lee"),
+              "Cannot find name of group in\nthe specified address book!");
+    EXPECT_EQ(calls.removeMember("Private Mailing Lists", "Team", "Ann Lee"), std::nullopt);
+    EXPECT_TRUE(calls.memberNames("Private Mailing Lists", "Team").empty());
+    EXPECT_EQ(calls.removeList("Private Mailing Lists", "Team"), std::nullopt);
+    EXPECT_TRUE(listsOf("Private Mailing Lists").empty());
+    EXPECT_EQ(calls.removeList("Private Mailing Lists", "Team"), "Unable to remove mail list!");
+    EXPECT_EQ(calls.createList(""), "Unable to create new mailing list!");
+
+    // A book that does not exist: the open failure, with the provider's status.
+    EXPECT_TRUE(calls.bookEntries("No such book", errors).size() == 0);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back().rfind("Unable to open address book!\nError code = ", 0), 0u)
+        << errors.back();
+    errors.pop_back();
+    EXPECT_TRUE(errors.empty()) << errors.front();
+
+    Mail_Logoff(0);
+    EXPECT_FALSE(calls.loggedOn());
 }
 
 } // namespace

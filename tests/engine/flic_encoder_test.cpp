@@ -1,4 +1,4 @@
-// The gallery's FLIC encoder against the engine's decoder: every picture comes back
+// The FLIC encoder against the engine's decoder: every picture comes back
 // exactly, frame for frame, through the ring frame and around the loop again.
 
 #include <gtest/gtest.h>
@@ -11,10 +11,10 @@
 #include "core/engine_document.h"
 #include "core/engine_object.h"
 #include "core/flic_decoder.h"
+#include "core/flic_encoder.h"
 #include "core/four_cc.h"
 #include "core/object_instance.h"
 #include "core/palette.h"
-#include "flic_encoder.h"
 
 namespace {
 
@@ -106,7 +106,7 @@ TEST_P(FlicRoundTrip, EveryPictureDecodesExactlyThroughTheRingFrameAndAgain) {
     sprite->width = std::uint16_t(c.width);
     sprite->height = std::uint16_t(c.height);
     sprite->frameCount = std::uint16_t(c.frames);
-    sprite->data = gallery::encodeFlicFrames(c.width, c.height, pictures, palette);
+    sprite->data = engine::encodeFlicFrames(c.width, c.height, pictures, palette);
     ASSERT_TRUE(engine::decodeSprite(*sprite));
 
     EXPECT_EQ(sprite->palette, palette) << "the first frame carries the palette";
@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Sequences, FlicRoundTrip,
 
 TEST(FlicEncoder, WritesOneFrameChunkPerPicturePlusTheRingFrame) {
     const auto pictures = makePictures(20, 10, 4, Content::MovingSquare);
-    const auto data = gallery::encodeFlicFrames(20, 10, pictures, engine::builtinPalette(0));
+    const auto data = engine::encodeFlicFrames(20, 10, pictures, engine::builtinPalette(0));
     std::size_t position = 0;
     int frames = 0;
     while (position + 6 <= data.size()) {
@@ -169,13 +169,45 @@ TEST(FlicEncoder, WritesOneFrameChunkPerPicturePlusTheRingFrame) {
 TEST(FlicEncoder, RefusesPicturesItCannotEncode) {
     const engine::Palette& palette = engine::builtinPalette(0);
     const std::vector<Picture> none;
-    EXPECT_THROW(gallery::encodeFlicFrames(4, 4, none, palette), std::invalid_argument);
+    EXPECT_THROW(engine::encodeFlicFrames(4, 4, none, palette), std::invalid_argument);
     const std::vector<Picture> wrongSize{Picture(15)};
-    EXPECT_THROW(gallery::encodeFlicFrames(4, 4, wrongSize, palette), std::invalid_argument);
+    EXPECT_THROW(engine::encodeFlicFrames(4, 4, wrongSize, palette), std::invalid_argument);
     const std::vector<Picture> empty{Picture()};
-    EXPECT_THROW(gallery::encodeFlicFrames(0, 0, empty, palette), std::invalid_argument);
+    EXPECT_THROW(engine::encodeFlicFrames(0, 0, empty, palette), std::invalid_argument);
     const std::vector<Picture> huge{Picture(4097)};
-    EXPECT_THROW(gallery::encodeFlicFrames(4097, 1, huge, palette), std::invalid_argument);
+    EXPECT_THROW(engine::encodeFlicFrames(4097, 1, huge, palette), std::invalid_argument);
 }
 
 } // namespace
+
+TEST(FlicEncoder, HeldPicturesRepeatForTheirFrameCountsThenRingBack) {
+    const auto pictures = makePictures(12, 7, 3, Content::MovingSquare);
+    const std::uint32_t repeats[] = {2, 1, 3};
+    // Picture shown after each step, starting from picture 0 (shown for 2 frames).
+    const int expectedSequence[] = {0, 1, 2, 2, 2, 0, 0, 1};
+    auto document = engine::createDocument();
+    auto sprite = engine::createObject(document.get(), engine::fourCC("SPRT"));
+    sprite->width = 12;
+    sprite->height = 7;
+    sprite->frameCount = 6; // 2 + 1 + 3
+    sprite->data = engine::encodeFlicFrames(12, 7, pictures, repeats, engine::builtinPalette(0));
+    ASSERT_TRUE(engine::decodeSprite(*sprite));
+    ASSERT_EQ(topDown(sprite->firstFrameImage, 12, 7), pictures[0]);
+    engine::ObjectInstance instance;
+    instance.spriteFrameImage = sprite->firstFrameImage;
+    instance.spritePalette = sprite->palette;
+    instance.spriteFramePosition = sprite->nextFrame;
+    for (std::size_t step = 0; step < std::size(expectedSequence); ++step) {
+        engine::advanceSpriteFrame(*sprite, instance);
+        ASSERT_EQ(topDown(instance.spriteFrameImage, 12, 7),
+                  pictures[std::size_t(expectedSequence[step])])
+            << "after step " << step + 1;
+    }
+
+    const std::uint32_t zero[] = {1, 0, 1};
+    EXPECT_THROW(engine::encodeFlicFrames(12, 7, pictures, zero, engine::builtinPalette(0)),
+                 std::invalid_argument);
+    const std::uint32_t tooFew[] = {1, 1};
+    EXPECT_THROW(engine::encodeFlicFrames(12, 7, pictures, tooFew, engine::builtinPalette(0)),
+                 std::invalid_argument);
+}

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace gallery {
+namespace engine {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -49,7 +49,7 @@ void appendFrame(Bytes& out, const std::vector<Bytes>& subChunks) {
     }
 }
 
-Bytes colourChunk(const engine::Palette& palette) {
+Bytes colourChunk(const Palette& palette) {
     Bytes body;
     put16(body, 1);    // one packet
     body.push_back(0); // skip none
@@ -217,7 +217,15 @@ std::vector<Bytes> byteDelta(int width, int height, const std::vector<std::uint8
 
 std::vector<std::uint8_t> encodeFlicFrames(int width, int height,
                                            std::span<const std::vector<std::uint8_t>> pictures,
-                                           const engine::Palette& palette) {
+                                           const Palette& palette) {
+    const std::vector<std::uint32_t> once(pictures.size(), 1);
+    return encodeFlicFrames(width, height, pictures, once, palette);
+}
+
+std::vector<std::uint8_t> encodeFlicFrames(int width, int height,
+                                           std::span<const std::vector<std::uint8_t>> pictures,
+                                           std::span<const std::uint32_t> repeats,
+                                           const Palette& palette) {
     if (pictures.empty()) {
         throw std::invalid_argument("a sprite needs at least one picture");
     }
@@ -231,13 +239,23 @@ std::vector<std::uint8_t> encodeFlicFrames(int width, int height,
             throw std::invalid_argument("a sprite picture is not width x height pixels");
         }
     }
+    if (repeats.size() != pictures.size() ||
+        std::find(repeats.begin(), repeats.end(), 0u) != repeats.end()) {
+        throw std::invalid_argument("every sprite picture is shown for at least one frame");
+    }
     Bytes out;
     appendFrame(out, {colourChunk(palette), byteRun(width, height, pictures[0])});
+    for (std::uint32_t r = 1; r < repeats[0]; ++r) {
+        appendFrame(out, {});
+    }
     for (std::size_t i = 1; i < pictures.size(); ++i) {
         appendFrame(out, byteDelta(width, height, pictures[i - 1], pictures[i]));
+        for (std::uint32_t r = 1; r < repeats[i]; ++r) {
+            appendFrame(out, {});
+        }
     }
     appendFrame(out, byteDelta(width, height, pictures.back(), pictures.front()));
     return out;
 }
 
-} // namespace gallery
+} // namespace engine

@@ -1,7 +1,8 @@
 #pragma once
 
 // A small FLIC encoder for sprite objects: the frame chunk stream a SPRT object
-// carries (no file header).
+// carries (no file header). The gallery generator and the picture importer write
+// their sprites with it; the decoder is flic_decoder.h.
 //
 // For n pictures it writes n + 1 frame chunks (type 0xF1FA):
 //   frame 1      the palette (a 256-level colour chunk, all 256 entries) and the
@@ -17,15 +18,25 @@
 #include <stdexcept>
 #include <vector>
 
-#include "core/palette.h"
+#include "palette.h"
 
-namespace gallery {
+namespace engine {
 
 // Pictures of width x height 8-bit pixels, rows top first. Throws
 // std::invalid_argument when there are no pictures, a side is 0 or above 4096, or
 // a picture's size is not width x height.
 std::vector<std::uint8_t> encodeFlicFrames(int width, int height,
                                            std::span<const std::vector<std::uint8_t>> pictures,
-                                           const engine::Palette& palette);
+                                           const Palette& palette);
 
-} // namespace gallery
+// The same, with picture i shown for repeats[i] frames in a row (each at least 1):
+// the repeats are empty frame chunks, so a picture held for several frames costs 16
+// bytes a frame. The sprite's frame count is the sum of the repeats. Throws
+// std::invalid_argument also when `repeats` does not have one count per picture or a
+// count is 0.
+std::vector<std::uint8_t> encodeFlicFrames(int width, int height,
+                                           std::span<const std::vector<std::uint8_t>> pictures,
+                                           std::span<const std::uint32_t> repeats,
+                                           const Palette& palette);
+
+} // namespace engine
