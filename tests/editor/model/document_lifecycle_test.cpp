@@ -213,6 +213,11 @@ TEST_P(DemoTest, OpensIntoATreeThatCoversTheTablesInLayerOrder) {
     EfxGetBackground(direct.get(), &background.style, &background.colour1, &background.colour2,
                      &background.colour3, &background.colour4);
     EXPECT_EQ(m_document.background(), background);
+    // Nothing of the file is lost: some demo items are shown by several scripts.
+    EXPECT_EQ(EfxGetObjectCount(doc), EfxGetObjectCount(direct.get()));
+    EXPECT_EQ(EfxGetActionCount(doc), EfxGetActionCount(direct.get()));
+    EXPECT_EQ(EfxGetScriptCount(doc), EfxGetScriptCount(direct.get()));
+    EXPECT_GT(EfxGetScriptCount(doc), result.itemCount);
     const StageValues file = stageOf(direct.get());
     EXPECT_EQ(m_document.stage().speed, 31 - file.delay);
     EXPECT_EQ(m_host.lastEndFrame, documentEndFrame(direct.get()));
