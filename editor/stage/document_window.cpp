@@ -126,8 +126,17 @@ TnewfileForm::~TnewfileForm() {
     m_flipTimer.stop();
     if (EngineDocument* doc = engineDocument()) {
         EfxClearPlaybackHooks(doc);
+    }
+    closeStageWindow();
+}
+
+// Clearing the document (New, Open, Clear All) makes the engine forget its window
+// without freeing it; the window is this form's child, so the form frees it.
+void TnewfileForm::closeStageWindow() {
+    if (EngineDocument* doc = engineDocument()) {
         EfxClosePlaybackWindow(doc);
     }
+    delete m_stageWindow.data();
 }
 
 bool TnewfileForm::valid() const {
@@ -219,8 +228,8 @@ void TnewfileForm::OpenStageWindow() {
     }
     if (QWidget* window = playbackWindow()) {
         window->setGeometry(0, 0, areaWidth, areaHeight);
-        window->lower();
         window->show();
+        m_stageWindow = window;
     }
     prime();
     m_transform = model::StageTransform::forClientSize(areaWidth, areaHeight + kBarHeight);
@@ -275,7 +284,7 @@ void TnewfileForm::runReopen() {
         clearCounter();
         m_playImg->setPicture(art::playUnlit());
     }
-    EfxClosePlaybackWindow(doc);
+    closeStageWindow();
     OpenStageWindow();
     EfxSetCurTime(doc, std::uint32_t(m_reopenFrame));
     m_currentFrame = std::uint16_t(m_reopenFrame);

@@ -160,6 +160,7 @@ private:
     void buildBar();
     void OpenStageWindow();
     void runReopen();
+    void closeStageWindow();
     void prime();
     void scanStep(int direction);
     void showPanelContents(bool shown);
@@ -168,6 +169,7 @@ private:
     std::unique_ptr<model::EditorDocument> m_document;
     QMdiSubWindow* m_subWindow = nullptr;
     EdgeSizer* m_sizer = nullptr;
+    QPointer<QWidget> m_stageWindow;
     model::StageTransform m_transform;
     QWidget* m_bar = nullptr;
     BarImage* m_barImg = nullptr;

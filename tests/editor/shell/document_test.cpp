@@ -296,6 +296,27 @@ TEST_F(Document, ScanningBackFromFrameZeroWrapsToTheLastFrame) {
     EXPECT_EQ(int(EfxGetCurTime(doc) & 0xFFFF), end);
 }
 
+TEST_F(Document, OneStageWindowShowsTheFrameAskedForAfterEveryReopen) {
+    for (const char* name : {"birthday.zga", "thank-you.zga"}) {
+        openThroughDialog(example(name));
+        main->objectContainer()->clearButtonClick();
+        waitFor([&] { return !form()->reopenPending(); });
+        openThroughDialog(example(name));
+    }
+    int windows = 0;
+    for (QObject* child : form()->children()) {
+        windows += child->objectName() == "EfxPlaybackWindow" ? 1 : 0;
+    }
+    EXPECT_EQ(windows, 1) << "every earlier playback window is gone";
+    // The one window shows the frames it is asked for.
+    form()->showFrame(0);
+    const QImage first = form()->playbackWindow()->grab().toImage();
+    form()->showFrame(30);
+    const QImage later = form()->playbackWindow()->grab().toImage();
+    ASSERT_EQ(first.size(), later.size());
+    EXPECT_NE(first, later);
+}
+
 TEST_F(Document, ClearAllAndNewPeriodsInTheTree) {
     openThroughDialog(example("birthday.zga"));
     main->objectContainer()->findChild<QPushButton*>("clearButton")->click();
