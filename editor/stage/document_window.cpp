@@ -398,6 +398,8 @@ void TnewfileForm::showFrame(std::int32_t frame) {
         window->update();
     }
     m_currentFrame = std::uint16_t(EfxGetCurTime(doc));
+    // A reopen (after a resize) shows this frame again.
+    m_document->container().setCurrentTime(m_currentFrame);
     setframePosition(m_currentFrame);
     const auto& container = m_document->container();
     m_periodLabel->setText(

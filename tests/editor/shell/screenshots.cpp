@@ -76,9 +76,13 @@ int main(int argc, char** argv) {
         if (!main.createForms()) {
             return 1;
         }
-        main.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        const QRect screenArea = QGuiApplication::primaryScreen()->availableGeometry();
+        main.setGeometry(screenArea);
         main.show();
         pump(500);
+        // The object container over the (still empty) gallery, out of the stage's way.
+        main.objectContainer()->move(screenArea.left() + 60,
+                                     screenArea.bottom() - main.objectContainer()->height() - 48);
         main.openFile(argv[2]);
         pump(800);
         // A frame well into the greeting.
