@@ -16,6 +16,7 @@
 #include "core/playback_clock.h"
 #include "core/playback_window.h"
 #include "engine_message_event.h"
+#include "playback_hooks.h"
 #include "qt_media.h"
 
 namespace engine::qt {
@@ -36,6 +37,10 @@ PlaybackWindow::PlaybackWindow(engine::EngineDocument& document, QWidget* owner)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     registerPlaybackWindow(this);
+    // An editor's filter outlives every window of the document: each new one gets it.
+    if (const auto* hooks = playbackHooksOf(m_document); hooks && hooks->filter) {
+        installEventFilter(hooks->filter);
+    }
 }
 
 PlaybackWindow::~PlaybackWindow() {
@@ -147,6 +152,12 @@ void PlaybackWindow::paintEvent(QPaintEvent* event) {
     }
     QPainter painter(this);
     painter.drawImage(event->rect(), m_shown, event->rect());
+    if (const auto* hooks = playbackHooksOf(m_document); hooks && hooks->painter) {
+        painter.save();
+        painter.setClipRect(event->rect());
+        hooks->painter(painter, *this);
+        painter.restore();
+    }
     m_document.lastPaintTime = nowMs();
 }
 
