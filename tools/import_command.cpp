@@ -185,8 +185,8 @@ bool writePng(const engine::EngineObject& picture, const engine::Palette& palett
                 }
                 return false;
             }
-            bool ok = encodePng(file, picture, pixels, sprite ? picture.palette : palette,
-                                    keyColour);
+            bool ok =
+                encodePng(file, picture, pixels, sprite ? picture.palette : palette, keyColour);
             ok = std::fflush(file) == 0 && ok;
             return std::fclose(file) == 0 && ok;
         },
