@@ -6,15 +6,12 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <png.h>
 
 #include "commands.h"
 #include "core/animation_file.h"
@@ -25,6 +22,7 @@
 #include "document_adapter.h"
 #include "picture_import.h"
 #include "playback_output.h"
+#include "png_writer.h"
 #include "sound_convert.h"
 #include "sound_import.h"
 
@@ -121,48 +119,6 @@ bool buildItem(engine::EngineDocument& document, ImportKind kind, int object,
            adapter::setObjectLabel(document, group, label);
 }
 
-// The PNG encoding proper; libpng reports errors by jumping back here. `pixels` are
-// the picture's bottom-up rows; with a key colour that index is written transparent.
-bool encodePng(std::FILE* file, const engine::EngineObject& picture,
-               std::span<const std::uint8_t> pixels, const engine::Palette& palette,
-               int keyColour) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png) {
-        return false;
-    }
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, picture.width, picture.height, 8, PNG_COLOR_TYPE_PALETTE,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_color colours[256];
-    for (std::size_t i = 0; i < 256; ++i) {
-        colours[i] = {palette[i].red, palette[i].green, palette[i].blue};
-    }
-    png_set_PLTE(png, info, colours, 256);
-    png_byte opacity[256];
-    if (keyColour >= 0 && keyColour < 256) {
-        std::fill(std::begin(opacity), std::end(opacity), png_byte(255));
-        opacity[keyColour] = 0;
-        png_set_tRNS(png, info, opacity, keyColour + 1, nullptr);
-    }
-    png_write_info(png, info);
-    for (std::uint32_t y = 0; y < picture.height; ++y) {
-        const std::size_t stored = std::size_t(picture.height - 1 - y) * picture.rowStride;
-        png_write_row(png, const_cast<png_bytep>(pixels.data() + stored));
-    }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
 // Writes an 8-bit picture object (bottom-up rows), or a sprite's first frame, as an
 // indexed PNG, top row first, through a temporary file in the same folder renamed into
 // place.
@@ -174,23 +130,15 @@ bool writePng(const engine::EngineObject& picture, const engine::Palette& palett
         error = "the picture has no pixels to write";
         return false;
     }
-    return writeFileAtomically(
-        path,
-        [&](int fd) {
-            const int copy = ::dup(fd); // fclose closes the handle it is given
-            std::FILE* file = copy >= 0 ? ::fdopen(copy, "wb") : nullptr;
-            if (!file) {
-                if (copy >= 0) {
-                    ::close(copy);
-                }
-                return false;
-            }
-            bool ok =
-                encodePng(file, picture, pixels, sprite ? picture.palette : palette, keyColour);
-            ok = std::fflush(file) == 0 && ok;
-            return std::fclose(file) == 0 && ok;
-        },
-        error);
+    PngPicture png;
+    png.width = picture.width;
+    png.height = picture.height;
+    png.palette = sprite ? &picture.palette : &palette;
+    png.transparentIndex = keyColour;
+    png.rowFromTop = [&](std::uint32_t y) {
+        return pixels.data() + std::size_t(picture.height - 1 - y) * picture.rowStride;
+    };
+    return writePngFile(path, png, error);
 }
 
 int failWith(const std::string& reason) {

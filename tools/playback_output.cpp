@@ -2,17 +2,15 @@
 
 #include <cerrno>
 #include <charconv>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <png.h>
-
 #include "base/atomic_file.h"
 #include "base/picture_limits.h"
 #include "core/animation_file.h"
+#include "png_writer.h"
 
 namespace tool {
 
@@ -129,50 +127,12 @@ bool writeFileAtomically(const std::string& path, const std::function<bool(int f
 
 bool writePalettePng(const std::string& path, const engine::FrameBuffer& frame,
                      const engine::Palette& palette, std::string& error) {
-    return writeFileAtomically(
-        path,
-        [&](int fd) {
-            const int copy = ::dup(fd);
-            FILE* file = copy >= 0 ? ::fdopen(copy, "wb") : nullptr;
-            if (!file) {
-                if (copy >= 0) {
-                    ::close(copy);
-                }
-                return false;
-            }
-            png_structp png =
-                png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-            png_infop info = png ? png_create_info_struct(png) : nullptr;
-            bool ok = png && info;
-            if (ok && setjmp(png_jmpbuf(png)) == 0) {
-                png_init_io(png, file);
-                png_set_IHDR(png, info, png_uint_32(frame.width), png_uint_32(frame.height), 8,
-                             PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                             PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-                png_color colours[256];
-                for (int i = 0; i < 256; ++i) {
-                    colours[i] = {palette[std::size_t(i)].red, palette[std::size_t(i)].green,
-                                  palette[std::size_t(i)].blue};
-                }
-                png_set_PLTE(png, info, colours, 256);
-                png_write_info(png, info);
-                for (std::int32_t y = 0; y < frame.height; ++y) {
-                    png_write_row(png, const_cast<png_bytep>(frame.rowFromTop(y)));
-                }
-                png_write_end(png, nullptr);
-            } else {
-                ok = false;
-            }
-            png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-            if (std::fflush(file) != 0) {
-                ok = false;
-            }
-            if (std::fclose(file) != 0) {
-                ok = false;
-            }
-            return ok;
-        },
-        error);
+    PngPicture picture;
+    picture.width = std::uint32_t(frame.width);
+    picture.height = std::uint32_t(frame.height);
+    picture.palette = &palette;
+    picture.rowFromTop = [&](std::uint32_t y) { return frame.rowFromTop(std::int32_t(y)); };
+    return writePngFile(path, picture, error);
 }
 
 } // namespace tool

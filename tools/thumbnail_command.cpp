@@ -3,7 +3,6 @@
 // only OUT (through a temporary file beside it), so it works inside the sandbox a
 // desktop runs thumbnailers in.
 
-#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <new>
@@ -11,58 +10,24 @@
 #include <unistd.h>
 #include <vector>
 
-#include <png.h>
-
 #include "base/picture_limits.h"
 #include "commands.h"
 #include "host/headless_window.h"
 #include "playback_output.h"
+#include "png_writer.h"
 #include "thumbnail_scale.h"
 
 namespace tool {
 namespace {
 
 bool writeRgbPng(const std::string& path, const RgbPicture& picture, std::string& error) {
-    return writeFileAtomically(
-        path,
-        [&](int fd) {
-            const int copy = ::dup(fd);
-            FILE* file = copy >= 0 ? ::fdopen(copy, "wb") : nullptr;
-            if (!file) {
-                if (copy >= 0) {
-                    ::close(copy);
-                }
-                return false;
-            }
-            png_structp png =
-                png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-            png_infop info = png ? png_create_info_struct(png) : nullptr;
-            bool ok = png && info;
-            if (ok && setjmp(png_jmpbuf(png)) == 0) {
-                png_init_io(png, file);
-                png_set_IHDR(png, info, png_uint_32(picture.width), png_uint_32(picture.height), 8,
-                             PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                             PNG_FILTER_TYPE_DEFAULT);
-                png_write_info(png, info);
-                for (std::int32_t y = 0; y < picture.height; ++y) {
-                    png_write_row(png, const_cast<png_bytep>(picture.pixels.data() +
-                                                             std::size_t(y) *
-                                                                 std::size_t(picture.width) * 3));
-                }
-                png_write_end(png, nullptr);
-            } else {
-                ok = false;
-            }
-            png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-            if (std::fflush(file) != 0) {
-                ok = false;
-            }
-            if (std::fclose(file) != 0) {
-                ok = false;
-            }
-            return ok;
-        },
-        error);
+    PngPicture png;
+    png.width = std::uint32_t(picture.width);
+    png.height = std::uint32_t(picture.height);
+    png.rowFromTop = [&](std::uint32_t y) {
+        return picture.pixels.data() + std::size_t(y) * std::size_t(picture.width) * 3;
+    };
+    return writePngFile(path, png, error);
 }
 
 int usage(const char* detail) {

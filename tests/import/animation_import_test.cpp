@@ -16,42 +16,14 @@
 #include "core/object_instance.h"
 #include "modern_fixtures.h"
 #include "picture_import.h"
+#include "picture_load_fixture.h"
 #include "zipict32.h"
 
 namespace {
 
 using namespace modern;
 
-class Animations : public testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/zipict-anim-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
-        m_document = engine::createDocument();
-    }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
-
-    std::string write(const std::string& name, const Bytes& bytes) {
-        const std::string path = m_folder + "/" + name;
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        return path;
-    }
-
-    const engine::EngineObject* load(const std::string& name, const Bytes& bytes,
-                                     int* keyColour = nullptr) {
-        std::int32_t key = -2;
-        const int index = EfxLoadPicture(m_document.get(), write(name, bytes).c_str(), &key);
-        if (keyColour) {
-            *keyColour = key;
-        }
-        return index < 0 ? nullptr : m_document->objects[std::size_t(index)].get();
-    }
-
-    std::string m_folder;
-    std::unique_ptr<engine::EngineDocument> m_document;
-};
+class Animations : public PictureLoadFixture {};
 
 // The images a sprite shows, one per stage frame of a round, first frame included
 // (bottom-up rows, as the engine keeps them).

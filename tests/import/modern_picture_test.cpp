@@ -16,6 +16,7 @@
 #include "core/four_cc.h"
 #include "modern_fixtures.h"
 #include "picture_import.h"
+#include "picture_load_fixture.h"
 #include "zipict32.h"
 
 // The HEVC encoder that makes the HEIC fixture (x265, through libheif) keeps two
@@ -28,37 +29,7 @@ namespace {
 
 using namespace modern;
 
-class ModernPictures : public testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/zipict-modern-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
-        m_document = engine::createDocument();
-    }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
-
-    std::string write(const std::string& name, const Bytes& bytes) {
-        const std::string path = m_folder + "/" + name;
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        return path;
-    }
-
-    // Imports through the C export; returns the new object (null on failure).
-    const engine::EngineObject* load(const std::string& name, const Bytes& bytes,
-                                     int* keyColour = nullptr) {
-        std::int32_t key = -2;
-        const int index = EfxLoadPicture(m_document.get(), write(name, bytes).c_str(), &key);
-        if (keyColour) {
-            *keyColour = key;
-        }
-        return index < 0 ? nullptr : m_document->objects[std::size_t(index)].get();
-    }
-
-    std::string m_folder;
-    std::unique_ptr<engine::EngineDocument> m_document;
-};
+class ModernPictures : public PictureLoadFixture {};
 
 // Opacity over the picture: a transparent band, a half-transparent band (still
 // transparent below 128), an opaque white patch and the rest opaque.
