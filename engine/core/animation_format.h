@@ -20,8 +20,11 @@ constexpr std::uint32_t kPlainTag = 0x1A584645;
 // The wrapper's header tag; its length field is the plain stream's size + 8.
 constexpr std::uint32_t kWrapperTag = fourCC("CEFX");
 
-// The wrapper around `plain`: the "CEFX" header and the stream deflated at zlib's
-// default level. Throws std::bad_alloc.
+// The level the wrapper deflates at (libdeflate's scale, 1 ... 12).
+constexpr int kWrapperCompressionLevel = 6;
+
+// The wrapper around `plain`: the "CEFX" header and the stream as a zlib stream
+// deflated at kWrapperCompressionLevel. Throws std::bad_alloc.
 std::vector<std::uint8_t> wrapCompressed(std::span<const std::uint8_t> plain);
 
 } // namespace engine
