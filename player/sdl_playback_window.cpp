@@ -146,7 +146,10 @@ void SdlPlaybackWindow::postToOwner(std::uint32_t message, std::uintptr_t wParam
 }
 
 void SdlPlaybackWindow::pushPalette(const engine::Palette& playing, int, int) {
-    m_palette = playing;
+    for (std::size_t i = 0; i < m_pixels.size(); ++i) {
+        m_pixels[i] = 0xFF000000u | std::uint32_t(playing[i].red) << 16 |
+                      std::uint32_t(playing[i].green) << 8 | playing[i].blue;
+    }
     invalidate({0, 0, INT32_MAX, INT32_MAX}, false);
 }
 
@@ -188,9 +191,7 @@ void SdlPlaybackWindow::paint() {
                     out[x] = 0xFFFFFFFFu;
                     continue;
                 }
-                const auto& entry = m_palette[row[x]];
-                out[x] = 0xFF000000u | std::uint32_t(entry.red) << 16 |
-                         std::uint32_t(entry.green) << 8 | entry.blue;
+                out[x] = m_pixels[row[x]];
             }
         }
     }

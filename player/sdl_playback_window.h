@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -96,7 +97,12 @@ private:
     SDL_Renderer* m_renderer = nullptr;
     SDL_Texture* m_texture = nullptr;
     std::uint32_t m_eventType = 0;
-    engine::Palette m_palette{};
+    // The playing palette as opaque ARGB pixels, one for each index.
+    std::array<std::uint32_t, 256> m_pixels = [] {
+        std::array<std::uint32_t, 256> black;
+        black.fill(0xFF000000u);
+        return black;
+    }();
     engine::FrameBuffer m_frame;
     std::int32_t m_width = 0; // size of what is shown
     std::int32_t m_height = 0;

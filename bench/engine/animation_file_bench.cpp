@@ -1,11 +1,18 @@
 // Loading a large animation: dozens of full-stage pictures and sprites. Reports the
 // rate in bytes of the stored file and of the plain stream, beside zlib's own inflate
-// of the same compressed bytes (the floor any load of a stored file pays).
+// of the same compressed bytes (the floor any load of a stored file pays). Each
+// benchmark also prints its processor time over references measured in the same run
+// (thread CPU time, so that other work on the machine weighs little):
+// "x_zlib_inflate" (zlib's uncompress of the stored body), "x_zlib_deflate"
+// (compress2 of the plain stream at zlib's default level) and "x_load" (loading the
+// stored file).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <vector>
 #include <zlib.h>
 
@@ -103,17 +110,81 @@ const Fixture& fixture() {
     return f;
 }
 
-void rates(benchmark::State& state) {
+double cpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// The best of a few rounds of `work`, in processor seconds a run.
+template <typename Work> double cpuPerRun(Work work) {
+    double best = 1e30;
+    for (int round = 0; round < 5; ++round) {
+        const double start = cpuSeconds();
+        for (int run = 0; run < 3; ++run)
+            work();
+        best = std::min(best, (cpuSeconds() - start) / 3);
+    }
+    return best;
+}
+
+void zlibInflate(std::vector<std::uint8_t>& out) {
+    const Fixture& f = fixture();
+    uLongf size = uLongf(out.size());
+    uncompress(out.data(), &size, f.stored.data() + 8, uLong(f.stored.size() - 8));
+    benchmark::DoNotOptimize(out.data());
+}
+
+void loadStored() {
+    auto doc = engine::createDocument();
+    engine::loadAnimation(*doc, fixture().stored);
+    benchmark::DoNotOptimize(doc->objects.data());
+}
+
+struct References {
+    double zlibInflate = 0;
+    double zlibDeflate = 0;
+    double load = 0;
+};
+
+const References& references() {
+    static const References r = [] {
+        const Fixture& f = fixture();
+        References out;
+        std::vector<std::uint8_t> plain(f.plain.size());
+        out.zlibInflate = cpuPerRun([&] { zlibInflate(plain); });
+        std::vector<std::uint8_t> packed(compressBound(uLong(f.plain.size())));
+        out.zlibDeflate = cpuPerRun([&] {
+            uLongf size = uLongf(packed.size());
+            compress2(packed.data(), &size, f.plain.data(), uLong(f.plain.size()),
+                      Z_DEFAULT_COMPRESSION);
+            benchmark::DoNotOptimize(packed.data());
+        });
+        out.load = cpuPerRun(loadStored);
+        return out;
+    }();
+    return r;
+}
+
+// The rates, and this benchmark's processor time a run over each reference.
+void rates(benchmark::State& state, double cpuStart) {
     const Fixture& f = fixture();
     const double runs = double(state.iterations());
     state.counters["file_MB/s"] =
         benchmark::Counter(double(f.stored.size()) * runs / 1e6, benchmark::Counter::kIsRate);
     state.counters["plain_MB/s"] =
         benchmark::Counter(double(f.plain.size()) * runs / 1e6, benchmark::Counter::kIsRate);
+    const double perRun = (cpuSeconds() - cpuStart) / runs;
+    const References& r = references();
+    state.counters["x_zlib_inflate"] = perRun / r.zlibInflate;
+    state.counters["x_zlib_deflate"] = perRun / r.zlibDeflate;
+    state.counters["x_load"] = perRun / r.load;
 }
 
 void loadStoredFile(benchmark::State& state) {
     const Fixture& f = fixture();
+    references();
+    const double start = cpuSeconds();
     for (auto _ : state) {
         auto doc = engine::createDocument();
         if (engine::loadAnimation(*doc, f.stored) != engine::LoadError::None) {
@@ -121,18 +192,20 @@ void loadStoredFile(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(doc->objects.data());
     }
-    rates(state);
+    rates(state, start);
 }
 BENCHMARK(loadStoredFile)->Unit(benchmark::kMillisecond);
 
 void loadPlainStream(benchmark::State& state) {
     const Fixture& f = fixture();
+    references();
+    const double start = cpuSeconds();
     for (auto _ : state) {
         auto doc = engine::createDocument();
         engine::loadAnimation(*doc, f.plain);
         benchmark::DoNotOptimize(doc->objects.data());
     }
-    rates(state);
+    rates(state, start);
 }
 BENCHMARK(loadPlainStream)->Unit(benchmark::kMillisecond);
 
@@ -140,12 +213,12 @@ BENCHMARK(loadPlainStream)->Unit(benchmark::kMillisecond);
 void zlibInflateOnly(benchmark::State& state) {
     const Fixture& f = fixture();
     std::vector<std::uint8_t> out(f.plain.size());
+    references();
+    const double start = cpuSeconds();
     for (auto _ : state) {
-        uLongf size = uLongf(out.size());
-        uncompress(out.data(), &size, f.stored.data() + 8, uLong(f.stored.size() - 8));
-        benchmark::DoNotOptimize(out.data());
+        zlibInflate(out);
     }
-    rates(state);
+    rates(state, start);
 }
 BENCHMARK(zlibInflateOnly)->Unit(benchmark::kMillisecond);
 
@@ -153,10 +226,12 @@ void saveDocument(benchmark::State& state) {
     const Fixture& f = fixture();
     auto doc = engine::createDocument();
     engine::loadAnimation(*doc, f.plain);
+    references();
+    const double start = cpuSeconds();
     for (auto _ : state) {
         benchmark::DoNotOptimize(engine::saveAnimation(*doc).data());
     }
-    rates(state);
+    rates(state, start);
 }
 BENCHMARK(saveDocument)->Unit(benchmark::kMillisecond);
 

@@ -1,11 +1,16 @@
 // Frame composition speed: a busy 640 x 480 frame beside a plain copy of one frame
-// buffer (the physical limit), and the export of a 300-frame animation to GIF.
+// buffer (the physical limit), and the export of a 300-frame animation to GIF. The
+// busy frame prints "x_frame_copy": its processor time over a frame copy's, both
+// measured in the same run (thread CPU time, so that other work on the machine
+// weighs little).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <sys/resource.h>
@@ -117,16 +122,48 @@ std::unique_ptr<EngineDocument> busyDocument() {
     return d;
 }
 
+double cpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Processor seconds of one 640 x 480 frame copy: the best of a few rounds.
+double frameCopySeconds() {
+    FrameBuffer source;
+    source.resize(640, 480);
+    std::memset(source.pixels.data(), 7, source.pixels.size());
+    FrameBuffer target;
+    target.resize(640, 480);
+    constexpr int kCopies = 2000;
+    double best = 1e30;
+    for (int round = 0; round < 5; ++round) {
+        const double start = cpuSeconds();
+        for (int i = 0; i < kCopies; ++i) {
+            std::memcpy(target.pixels.data(), source.pixels.data(), source.pixels.size());
+            benchmark::DoNotOptimize(target.pixels.data());
+            benchmark::ClobberMemory();
+        }
+        best = std::min(best, (cpuSeconds() - start) / kCopies);
+    }
+    return best;
+}
+
 void BM_ComposeBusyFrame(benchmark::State& state) {
     auto d = busyDocument();
     FrameBuffer frame;
+    paintFrame(*d, frame); // fonts and glyphs are opened on the first frame
+    const double copy = frameCopySeconds();
+    const double start = cpuSeconds();
     for (auto _ : state) {
         paintFrame(*d, frame);
         benchmark::DoNotOptimize(frame.pixels.data());
         benchmark::ClobberMemory();
     }
+    const double perFrame = (cpuSeconds() - start) / double(state.iterations());
     state.counters["frames/s"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["x_frame_copy"] = perFrame / copy;
 }
 BENCHMARK(BM_ComposeBusyFrame)->Unit(benchmark::kMillisecond);
 

@@ -96,51 +96,81 @@ void copyPicture(FrameBuffer& frame, const PictureCopy& c) {
         rowSteps = &localRowSteps;
     }
     static const std::vector<std::uint16_t> kNoSteps;
-    std::vector<std::int32_t> sourceColumns;
-    std::vector<std::int32_t> sourceRows;
+    // Source positions are kept between calls: a frame draws dozens of pictures, and
+    // none of them allocates once the lists have grown to the stage.
+    thread_local std::vector<std::int32_t> sourceColumns;
+    thread_local std::vector<std::int32_t> sourceRows;
     sourcePositions(c.width, c.drawWidth, columnSteps ? *columnSteps : kNoSteps, firstColumn,
                     columns, (c.mirror & 1) != 0, sourceColumns);
     sourcePositions(c.height, c.drawHeight, rowSteps ? *rowSteps : kNoSteps, firstRow, rows,
                     (c.mirror & 2) != 0, sourceRows);
 
+    // One row routine for the whole picture: plain, keyed or masked, each over a
+    // straight run of source pixels or through the column list (mirrored, scaled).
     const bool straight = c.drawWidth == c.width && (c.mirror & 1) == 0;
-    const std::int32_t firstSource = sourceColumns.front();
-    for (std::int32_t row = 0; row < rows; ++row) {
-        const std::size_t sourceRow = std::size_t(c.height - 1 - sourceRows[std::size_t(row)]);
-        const std::uint8_t* src = c.pixels + sourceRow * c.stride;
-        std::uint8_t* dst = frame.rowFromTop(std::int32_t(top) + row) + left;
-        if (c.mask) {
-            const std::uint8_t* mask = c.mask + sourceRow * c.stride;
-            for (std::int32_t i = 0; i < columns; ++i) {
-                const auto x = std::size_t(sourceColumns[std::size_t(i)]);
-                if (mask[x] == 0) {
-                    dst[i] = src[x];
+    const std::size_t firstSource = std::size_t(sourceColumns.front());
+    const std::int32_t* sourceColumn = sourceColumns.data();
+    const auto n = std::size_t(columns);
+    const auto eachRow = [&](auto&& drawRow) {
+        for (std::int32_t row = 0; row < rows; ++row) {
+            const std::size_t sourceRow = std::size_t(c.height - 1 - sourceRows[std::size_t(row)]);
+            drawRow(frame.rowFromTop(std::int32_t(top) + row) + left, sourceRow * c.stride);
+        }
+    };
+    // The keyed and masked loops write every destination pixel (itself where nothing
+    // shows through), which lets the compiler do whole vectors at a time.
+    if (c.mask) {
+        if (straight) {
+            eachRow([&](std::uint8_t* dst, std::size_t at) {
+                const std::uint8_t* src = c.pixels + at + firstSource;
+                const std::uint8_t* mask = c.mask + at + firstSource;
+                for (std::size_t i = 0; i < n; ++i) {
+                    dst[i] = mask[i] == 0 ? src[i] : dst[i];
                 }
-            }
-        } else if (c.keyColour >= 0) {
-            const auto key = std::uint8_t(c.keyColour);
-            if (straight) {
-                const std::uint8_t* s = src + firstSource;
-                for (std::int32_t i = 0; i < columns; ++i) {
-                    if (s[i] != key) {
-                        dst[i] = s[i];
+            });
+        } else {
+            eachRow([&](std::uint8_t* dst, std::size_t at) {
+                const std::uint8_t* src = c.pixels + at;
+                const std::uint8_t* mask = c.mask + at;
+                for (std::size_t i = 0; i < n; ++i) {
+                    const auto x = std::size_t(sourceColumn[i]);
+                    if (mask[x] == 0) {
+                        dst[i] = src[x];
                     }
                 }
-            } else {
-                for (std::int32_t i = 0; i < columns; ++i) {
-                    const std::uint8_t v = src[sourceColumns[std::size_t(i)]];
+            });
+        }
+    } else if (c.keyColour >= 0) {
+        const auto key = std::uint8_t(c.keyColour);
+        if (straight) {
+            eachRow([&](std::uint8_t* dst, std::size_t at) {
+                const std::uint8_t* src = c.pixels + at + firstSource;
+                for (std::size_t i = 0; i < n; ++i) {
+                    dst[i] = src[i] != key ? src[i] : dst[i];
+                }
+            });
+        } else {
+            eachRow([&](std::uint8_t* dst, std::size_t at) {
+                const std::uint8_t* src = c.pixels + at;
+                for (std::size_t i = 0; i < n; ++i) {
+                    const std::uint8_t v = src[sourceColumn[i]];
                     if (v != key) {
                         dst[i] = v;
                     }
                 }
-            }
-        } else if (straight) {
-            std::memcpy(dst, src + firstSource, std::size_t(columns));
-        } else {
-            for (std::int32_t i = 0; i < columns; ++i) {
-                dst[i] = src[sourceColumns[std::size_t(i)]];
-            }
+            });
         }
+    } else if (straight) {
+        eachRow([&](std::uint8_t* dst, std::size_t at) {
+            std::memcpy(dst, c.pixels + at + firstSource, n);
+        });
+    } else {
+        eachRow([&](std::uint8_t* dst, std::size_t at) {
+            const std::uint8_t* src = c.pixels + at;
+            for (std::size_t i = 0; i < n; ++i) {
+                dst[i] = src[sourceColumn[i]];
+            }
+        });
     }
 }
 
@@ -184,7 +214,8 @@ void paintFrame(EngineDocument& d, FrameBuffer& frame) {
     }
     drawBackground(d, frame);
 
-    std::vector<DrawItem> items;
+    thread_local std::vector<DrawItem> items; // kept between frames: no allocation a frame
+    items.clear();
     for (auto& object : d.objects) {
         for (auto& instance : object->instances) {
             if (instance->layer >= 0 && instance->layer < kLayerCount) {

@@ -37,27 +37,36 @@ bool unpackBitsRow(std::span<const std::uint8_t> in, std::size_t& position,
 void packBitsRow(std::span<const std::uint8_t> row, std::vector<std::uint8_t>& out) {
     constexpr std::size_t kMaxLiteral = 127;
     constexpr std::size_t kMaxRun = 128;
-    std::size_t literalAt = 0;   // offset in `out` of the open literal group's control
-    std::size_t literalSize = 0; // 0: no open literal group right before
+    const std::size_t n = row.size();
+    const std::uint8_t* in = row.data();
+    // Room for the worst case, written through a pointer and trimmed at the end: a
+    // control byte per literal group (a group holds up to 127 bytes and begins at most
+    // once after each run, which takes two bytes of the row or more).
+    const std::size_t start = out.size();
+    out.resize(start + n + n / 2 + 2);
+    std::uint8_t* const begin = out.data() + start;
+    std::uint8_t* o = begin;
+    std::uint8_t* literalControl = nullptr; // the open literal group's control byte
+    std::size_t literalSize = 0;            // 0: no open literal group right before
     const auto addLiteral = [&](std::uint8_t byte) {
         if (literalSize == 0 || literalSize >= kMaxLiteral) {
-            literalAt = out.size();
+            literalControl = o++;
             literalSize = 0;
-            out.push_back(0);
         }
-        out.push_back(byte);
+        *o++ = byte;
         ++literalSize;
-        out[literalAt] = std::uint8_t(literalSize - 1);
+        *literalControl = std::uint8_t(literalSize - 1);
     };
 
     std::size_t i = 0;
-    while (i < row.size()) {
-        const std::uint8_t byte = row[i];
-        std::size_t run = 1;
-        while (i + run < row.size() && row[i + run] == byte) {
-            ++run;
+    while (i < n) {
+        const std::uint8_t byte = in[i];
+        std::size_t end = i + 1;
+        while (end < n && in[end] == byte) {
+            ++end;
         }
-        i += run;
+        std::size_t run = end - i;
+        i = end;
         if (run == 1) {
             addLiteral(byte);
             continue;
@@ -69,17 +78,18 @@ void packBitsRow(std::span<const std::uint8_t> row, std::vector<std::uint8_t>& o
         }
         literalSize = 0;
         while (run > kMaxRun) {
-            out.push_back(std::uint8_t(257 - kMaxRun));
-            out.push_back(byte);
+            *o++ = std::uint8_t(257 - kMaxRun);
+            *o++ = byte;
             run -= kMaxRun;
         }
         if (run >= 2) {
-            out.push_back(std::uint8_t(257 - run));
-            out.push_back(byte);
+            *o++ = std::uint8_t(257 - run);
+            *o++ = byte;
         } else {
             addLiteral(byte); // the single byte left over after splitting a long run
         }
     }
+    out.resize(start + std::size_t(o - begin));
 }
 
 } // namespace engine

@@ -7,7 +7,62 @@
 #include "host/media_devices.h"
 #include "host/playback_host.h"
 
+#include <memory>
+#include <optional>
+
 namespace engine::media {
+
+namespace {
+
+// The synthesiser and its soundfont cost more than everything else a player starts
+// with: they are made when a file first opens a piece of music (or asks whether a
+// soundfont is there), so a greeting without music never waits for them.
+class LazyMusic final : public host::MusicDevice {
+public:
+    LazyMusic(AudioMixer& mixer, NotifyPoster poster, std::string soundFont)
+        : m_mixer(mixer), m_poster(std::move(poster)), m_soundFont(std::move(soundFont)) {}
+
+    FluidMusic& music() {
+        if (!m_music) {
+            m_music = std::make_unique<FluidMusic>(m_mixer, m_poster, m_soundFont);
+            if (m_volume) {
+                m_music->setVolume(*m_volume);
+            }
+        }
+        return *m_music;
+    }
+
+    std::uint32_t open(const std::string& midiFile) override { return music().open(midiFile); }
+    bool play(std::uint32_t id, void* notifyWindow) override {
+        return m_music && m_music->play(id, notifyWindow); // nothing was opened before
+    }
+    void pause(std::uint32_t id) override {
+        if (m_music) {
+            m_music->pause(id);
+        }
+    }
+    void close(std::uint32_t id) override {
+        if (m_music) {
+            m_music->close(id);
+        }
+    }
+    void setVolume(std::uint32_t word) override {
+        if (m_music) {
+            m_music->setVolume(word);
+        } else {
+            m_volume = word; // given to the synthesiser when it is made
+        }
+    }
+
+private:
+    AudioMixer& m_mixer;
+    NotifyPoster m_poster;
+    std::string m_soundFont;
+    std::optional<std::uint32_t> m_volume;
+    std::unique_ptr<FluidMusic> m_music;
+};
+
+} // namespace
 
 struct MediaOutput::Impl {
     Impl(NotifyPoster poster, const MediaOptions& options)
@@ -16,7 +71,7 @@ struct MediaOutput::Impl {
           movie(poster, options.movieScreen) {}
 
     AudioMixer mixer;
-    FluidMusic music;
+    LazyMusic music;
     FfmpegMovie movie;
     host::SoundDevice* previousSound = nullptr;
     host::MusicDevice* previousMusic = nullptr;
@@ -43,7 +98,7 @@ bool MediaOutput::audible() const {
     return m_impl->mixer.audible();
 }
 bool MediaOutput::hasSoundFont() const {
-    return m_impl->music.hasSoundFont();
+    return m_impl->music.music().hasSoundFont();
 }
 
 } // namespace engine::media

@@ -46,9 +46,9 @@ struct MediaOptions {
 };
 
 // The process's sound, music and movie output: one SDL2 audio stream with our mixer
-// (one sound voice and the FluidSynth music synthesiser) and the FFmpeg movie
-// player. Making one installs its devices and the engine's media state as the
-// playback clock's media host; destroying it uninstalls them. One at a time.
+// (one sound voice and the FluidSynth music synthesiser, made with its soundfont when
+// music first opens) and the FFmpeg movie player. Making one installs its devices and the engine's
+// media state as the playback clock's media host; destroying it uninstalls them. One at a time.
 //
 // Without audio hardware (or without a soundfont) playback goes on silently at the
 // right pace: one line on standard error says so, nothing fails.

@@ -106,7 +106,9 @@ void PlaybackWindow::postToOwner(std::uint32_t message, std::uintptr_t wParam,
 }
 
 void PlaybackWindow::pushPalette(const engine::Palette& playing, int, int) {
-    m_palette = playing;
+    for (std::size_t i = 0; i < m_pixels.size(); ++i) {
+        m_pixels[i] = qRgb(playing[i].red, playing[i].green, playing[i].blue);
+    }
     m_dirty = QRegion(rect());
     update();
 }
@@ -134,8 +136,7 @@ void PlaybackWindow::composeInto(const QRegion& region) {
             const std::uint8_t* source = m_frame.rowFromTop(y);
             auto* target = reinterpret_cast<QRgb*>(m_shown.scanLine(y));
             for (int x = area.left(); x <= area.right(); ++x) {
-                const auto& entry = m_palette[source[x]];
-                target[x] = qRgb(entry.red, entry.green, entry.blue);
+                target[x] = m_pixels[source[x]];
             }
         }
     }

@@ -4,6 +4,7 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 
 #include "core/frame_buffer.h"
@@ -69,7 +70,12 @@ private:
     void composeInto(const QRegion& region);
 
     engine::EngineDocument& m_document;
-    engine::Palette m_palette{};
+    // The playing palette as the pixels the window shows, one for each index.
+    std::array<QRgb, 256> m_pixels = [] {
+        std::array<QRgb, 256> black;
+        black.fill(qRgb(0, 0, 0));
+        return black;
+    }();
     engine::FrameBuffer m_frame;
     QImage m_shown;  // what the window shows, kept between paints
     QRegion m_dirty; // invalidated since the last paint

@@ -2,8 +2,10 @@
 // "CEFX" wrapper. The first input byte chooses: even bytes load the rest as it is
 // (plain, wrapped or garbage), odd bytes wrap the rest with zlib first so that the
 // fuzzer reaches the chunk parser behind a valid wrapper. A loaded document is written
-// back and loaded again, which must succeed.
+// back and loaded again, which must succeed; what is written must inflate with zlib to
+// the document's plain stream.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -63,6 +65,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::vector<std::uint8_t> saved = engine::saveAnimation(*document);
+    const std::vector<std::uint8_t> plain = engine::writePlainStream(*document);
+    std::vector<std::uint8_t> inflated(plain.size() + 1);
+    uLongf inflatedSize = uLongf(inflated.size());
+    if (saved.size() < 8 ||
+        uncompress(inflated.data(), &inflatedSize, saved.data() + 8, uLong(saved.size() - 8)) !=
+            Z_OK ||
+        inflatedSize != plain.size() || !std::equal(plain.begin(), plain.end(), inflated.begin())) {
+        std::abort(); // the stored body is a zlib stream of the plain stream
+    }
     auto again = smallStage();
     if (engine::loadAnimation(*again, saved, quiet) != engine::LoadError::None ||
         again->objects.size() != document->objects.size() ||

@@ -1358,6 +1358,26 @@ TEST(AnimationFileRefusal, WrapperPromisingLittleStopsInflatingAtOnce) {
     EXPECT_LT(plain.capacity(), 1u << 20); // never grown toward what the stream holds
 }
 
+TEST(AnimationFileRefusal, WrapperPromisingMoreThanItsBodyHoldsAllocatesLittle) {
+    // A body of a few hundred bytes promising nearly 1 GiB: refused without making
+    // room for the promise.
+    const Bytes plain = plainHeader("abc");
+    Bytes liar = wrap(plain, std::uint32_t(kMaxPlainStreamSize) + 8);
+    Bytes out;
+    EXPECT_EQ(unwrapCompressed(liar, out), LoadError::BadLength);
+    EXPECT_TRUE(out.empty());
+    EXPECT_LT(out.capacity(), 1u << 20);
+}
+
+TEST(AnimationFileWrite, SavedFileIsAZlibStreamOfThePlainStream) {
+    const auto doc = everythingDocument();
+    const Bytes plain = writePlainStream(*doc);
+    const Bytes saved = saveAnimation(*doc);
+    ASSERT_GT(saved.size(), 8u);
+    EXPECT_EQ(loadLE32(&saved[4]), plain.size() + 8);
+    EXPECT_EQ(inflateAll(std::span(saved).subspan(8), plain.size()), plain);
+}
+
 TEST(AnimationFileRefusal, EveryTruncationLoadsOrIsRefusedCleanly) {
     const Bytes plain = writePlainStream(*everythingDocument());
     for (std::size_t size = 0; size < plain.size(); size += 7) {

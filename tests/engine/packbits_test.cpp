@@ -76,6 +76,36 @@ TEST(PackBits, RoundTripsRandomRows) {
     }
 }
 
+TEST(PackBits, AppendsToWhatTheOutputHolds) {
+    // Rows that cost the most a byte: three-runs between single bytes (4 bytes for
+    // 4), a long run with one byte left over, and a full literal group plus one.
+    struct Case {
+        Bytes row;
+        Bytes packed;
+    };
+    Bytes literals(128);
+    for (std::size_t i = 0; i < literals.size(); ++i)
+        literals[i] = std::uint8_t(i);
+    Bytes literalsPacked{126};
+    literalsPacked.insert(literalsPacked.end(), literals.begin(), literals.end() - 1);
+    literalsPacked.push_back(0);
+    literalsPacked.push_back(127);
+    Bytes longRun(129, 8);
+    longRun.push_back(3);
+    const std::vector<Case> cases = {
+        {{6, 6, 6, 1, 6, 6, 6, 1}, {254, 6, 0, 1, 254, 6, 0, 1}},
+        {longRun, {129, 8, 1, 8, 3}},
+        {literals, literalsPacked},
+    };
+    for (const Case& c : cases) {
+        Bytes out{42, 43};
+        packBitsRow(c.row, out);
+        Bytes expected = c.packed;
+        expected.insert(expected.begin(), {42, 43});
+        EXPECT_EQ(out, expected);
+    }
+}
+
 TEST(PackBits, DecodingStopsAtTheRowAndTheData) {
     Bytes out(3);
     std::size_t position = 0;
