@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
@@ -73,13 +72,6 @@ protected:
         ASSERT_EQ(EfxOpenPlaybackWindow(document, &owner, nullptr, nullptr), 1);
         EfxStartPlayback(document);
         EfxPausePlayback(document);
-    }
-    static void pump(int ms) {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < ms) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
     }
     QRgb frameColour() const {
         const auto& entry = document->playingPalette[77];
@@ -153,21 +145,24 @@ TEST_F(PlaybackHooks, FilterSetOnAnOpenWindowAppliesAtOnceAndCanBeRemoved) {
 }
 
 TEST_F(PlaybackHooks, AnEatenEventNeverReachesTheEngineALetThroughOneDoes) {
+    // A looping document never ends, so no end-of-playback message can arrive in the
+    // middle of the count, however slow the machine.
+    document->stage.flags |= stage_flags::kLoop;
     PressFilter eater(true);
     EfxSetPlaybackEventFilter(document, &eater);
     open();
     EfxPausePlayback(document); // play on, so a right click tells the owner
-    pump(100);
+    QCoreApplication::sendPostedEvents();
     const int before = owner.engineMessages;
     QTest::mouseClick(window(), Qt::RightButton, {}, QPoint(5, 5));
-    pump(50);
+    QCoreApplication::sendPostedEvents(); // what the click posted, if anything
     EXPECT_EQ(eater.presses, 1);
     EXPECT_EQ(owner.engineMessages, before);
 
     PressFilter watcher(false);
     EfxSetPlaybackEventFilter(document, &watcher);
     QTest::mouseClick(window(), Qt::RightButton, {}, QPoint(5, 5));
-    pump(50);
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(watcher.presses, 1);
     EXPECT_EQ(owner.engineMessages, before + 1);
 }
