@@ -180,6 +180,7 @@ EditorDocument::EditorDocument(Folders folders, StageHost& host)
       m_container(m_document.get(), m_history, m_selection, host) {
     m_path = defaultPath();
     m_dialogFolder = m_folders.program;
+    m_container.setSettleHandler([this] { settle(); });
     if (m_document) {
         resetState();
     }
@@ -231,6 +232,7 @@ std::int32_t EditorDocument::endFrame() const {
 // The document as Clear All leaves it: empty, the default stage record, period 0
 // with the plain background in the background colour, the stage reopened at time 0.
 void EditorDocument::resetState() {
+    m_settling = true;
     m_host.clearSelection();
     m_container.clearObjectMemory();
     EfxClear(m_document.get());
@@ -243,6 +245,8 @@ void EditorDocument::resetState() {
     m_playing = false;
     m_host.reopenStage(0);
     m_host.endFrameChanged(endFrame());
+    m_settling = false;
+    restartHistory();
 }
 
 Status EditorDocument::clearAll() {
@@ -263,6 +267,7 @@ void EditorDocument::newDocument() {
     m_path = defaultPath();
     resetState();
     m_history.reset();
+    restartHistory();
 }
 
 bool EditorDocument::hasAnimationExtension(const std::string& path) {
@@ -301,6 +306,7 @@ LoadResult EditorDocument::load(const std::string& path) {
         }
     }
 
+    m_settling = true;
     m_host.clearSelection();
     m_container.clearObjectMemory();
     EfxClear(m_document.get());
@@ -346,7 +352,9 @@ LoadResult EditorDocument::load(const std::string& path) {
 
     m_dialogFolder = folderOf(path);
     m_path = path;
+    m_settling = false;
     m_history.reset();
+    restartHistory();
     result.status = LoadStatus::Loaded;
     result.readOnly = isReadOnly();
     result.itemCount = static_cast<std::int32_t>(merged.entries.size());
@@ -398,6 +406,182 @@ SaveStatus EditorDocument::saveProgramAs(const std::string& path, BundleProblemH
         return SaveStatus::Failed;
     }
     return SaveStatus::Saved;
+}
+
+// ---- History ------------------------------------------------------------------------------
+
+DocumentSnapshot EditorDocument::snapshot() const {
+    DocumentSnapshot state;
+    if (std::optional<std::vector<std::uint8_t>> bytes = serializeDocument(m_document.get())) {
+        state.document = std::move(*bytes);
+    }
+    state.container = m_container.state();
+    return state;
+}
+
+void EditorDocument::restartHistory() {
+    m_undo.reset(snapshot());
+    m_seenSteps = m_history.stepCount();
+    m_seenRevision = m_container.revision();
+    m_history.showCommands(nullptr, nullptr);
+}
+
+// The end of an outermost change: a change marks the document modified, and a change
+// that recorded a step becomes a new position of the history.
+void EditorDocument::settle() {
+    if (m_settling || !m_document) {
+        return;
+    }
+    if (m_container.revision() != m_seenRevision) {
+        m_seenRevision = m_container.revision();
+        m_history.setModified(true);
+    }
+    if (m_history.stepCount() == m_seenSteps) {
+        return;
+    }
+    m_seenSteps = m_history.stepCount();
+    DocumentSnapshot state = snapshot();
+    state.step = m_history.step();
+    state.undoCaption = m_history.undoCaption();
+    m_undo.push(std::move(state));
+    m_history.showCommands(m_undo.undoCaption(), m_undo.redoStep());
+}
+
+void EditorDocument::restore(const DocumentSnapshot& state) {
+    m_settling = true;
+    m_host.clearSelection();
+    if (!deserializeDocument(m_document.get(), state.document)) {
+        // Only want of memory gets here: the document must not stay half restored.
+        m_settling = false;
+        newDocument();
+        return;
+    }
+    m_container.restoreState(state.container);
+    std::int32_t width = 640, height = 480, delay = 3, fourth = 0;
+    std::vector<char> title(EFX_STAGE_TEXT_SIZE, '\0'), comment(EFX_STAGE_TEXT_SIZE, '\0');
+    EfxGetStage(m_document.get(), &width, &height, &delay, &fourth, title.data(), comment.data());
+    m_stage.width = width;
+    m_stage.height = height;
+    m_stage.speed = 31 - delay;
+    m_stage.fourth = fourth;
+    m_stage.title = cp1252ToUtf8(title.data());
+    m_stage.comment = cp1252ToUtf8(comment.data());
+    m_playing = false;
+    m_host.soundMusicChanged(m_container.hasSound(), m_container.hasMusic());
+    m_host.reopenStage(m_container.currentTime());
+    m_host.endFrameChanged(endFrame());
+    m_settling = false;
+    m_seenRevision = m_container.revision();
+    m_history.setModified(true);
+    m_history.showCommands(m_undo.undoCaption(), m_undo.redoStep());
+}
+
+bool EditorDocument::undo() {
+    if (!m_document || isReadOnly() || !m_undo.canUndo()) {
+        return false;
+    }
+    // What changed since the last step without a step of its own stays with it, so
+    // that Redo brings it back.
+    m_undo.replaceCurrent(snapshot());
+    const DocumentSnapshot* previous = m_undo.back();
+    if (!previous) {
+        return false;
+    }
+    restore(*previous);
+    return true;
+}
+
+bool EditorDocument::redo() {
+    if (!m_document || isReadOnly() || !m_undo.canRedo()) {
+        return false;
+    }
+    const DocumentSnapshot* next = m_undo.forward();
+    if (!next) {
+        return false;
+    }
+    restore(*next);
+    return true;
+}
+
+// ---- Item commands --------------------------------------------------------------------------
+
+Status EditorDocument::copyItem(std::int32_t position, std::int32_t period) {
+    const ItemNode* node = m_container.getTreeNode(position, period);
+    if (!node || node->background || !node->entry.hasRecords()) {
+        return Status::NoSuchNode;
+    }
+    DocumentHandle copy = m_container.copyItem(position, period);
+    if (!copy) {
+        return Status::EngineRefused;
+    }
+    m_clipboard = std::move(copy);
+    m_clipboardName = node->name;
+    return Status::Done;
+}
+
+Status EditorDocument::cutItem(std::int32_t position, std::int32_t period) {
+    if (isReadOnly()) {
+        return Status::ReadOnly;
+    }
+    const Status copied = copyItem(position, period);
+    if (copied != Status::Done) {
+        return copied;
+    }
+    return m_container.removeObject(position, period);
+}
+
+std::optional<EntryId> EditorDocument::paste(Status* status) {
+    Status ignored = Status::Done;
+    Status& result = status ? *status : ignored;
+    if (!m_document || !m_clipboard) {
+        result = Status::NotAllowed;
+        return std::nullopt;
+    }
+    if (isReadOnly()) {
+        result = Status::ReadOnly;
+        return std::nullopt;
+    }
+    const ObjectContainer::SettleScope scope(m_container);
+    const std::int32_t period = m_container.currentPeriod();
+    const MergeResult merged = mergeItems(m_document.get(), m_clipboard.get());
+    if (!merged.ok() || merged.entries.size() != 1) {
+        for (auto it = merged.entries.rbegin(); it != merged.entries.rend(); ++it) {
+            deleteItemRecords(m_document.get(), *it);
+        }
+        result = Status::EngineRefused;
+        return std::nullopt;
+    }
+    ObjectEntry entry = merged.entries.front();
+    const std::int32_t layer = m_container.getNextLayer(period);
+    const std::optional<std::int32_t> next = relayerItem(m_document.get(), entry, layer);
+    if (!next) {
+        deleteItemRecords(m_document.get(), entry);
+        result = Status::NoFreeLayer;
+        return std::nullopt;
+    }
+    m_container.increaseNextLayer(period, *next - layer);
+    const std::optional<EntryId> id =
+        m_container.addPictureToObjectContainer(m_clipboardName, entry, period);
+    if (!id) {
+        deleteItemRecords(m_document.get(), entry);
+        m_container.increaseNextLayer(period, layer - *next);
+        result = Status::EngineRefused;
+        return std::nullopt;
+    }
+    m_container.recordStep(UndoKind::AddItem, "Paste", 0, period);
+    m_container.adjustDuration(period);
+    m_host.restartPaused();
+    m_host.endFrameChanged(endFrame());
+    result = Status::Done;
+    return id;
+}
+
+Status EditorDocument::removeSound() {
+    return m_container.removeTrack(false);
+}
+
+Status EditorDocument::removeMusic() {
+    return m_container.removeTrack(true);
 }
 
 } // namespace editor::model

@@ -16,6 +16,7 @@
 #include "selection.h"
 #include "self_playing.h"
 #include "stage_host.h"
+#include "undo_stack.h"
 
 namespace editor::model {
 
@@ -163,7 +164,36 @@ public:
     SaveStatus saveProgramAs(const std::string& path, BundleProblemHandler& problems,
                              std::string* programPath = nullptr);
 
+    // ---- History -----------------------------------------------------------------------------
+    // Edit > Undo and Redo: the document goes back to the position before the last
+    // step, or forward to the next one, tables, tree and stage alike. False (nothing
+    // changed) when there is none or the document is read-only. The history holds
+    // UndoStack::kMaxSteps steps; a new step drops what could be redone.
+    bool undo();
+    bool redo();
+    const UndoStack& undoStack() const { return m_undo; }
+
+    // ---- Item commands -----------------------------------------------------------------------
+    // Edit > Copy: the item at `position` of `period` into the editor's own clipboard
+    // document (not the system clipboard). NoSuchNode for the background node or no
+    // item.
+    Status copyItem(std::int32_t position, std::int32_t period);
+    // Edit > Cut: Copy, then the item removed (its "Remove ..." step).
+    Status cutItem(std::int32_t position, std::int32_t period);
+    bool canPaste() const { return m_clipboard != nullptr; }
+    // Edit > Paste: the clipboard's item merged into the current period as its
+    // front-most item with a fresh layer, step "Paste". NoFreeLayer (nothing
+    // changed) when the period has no layer left ("Too Many Objects!").
+    std::optional<EntryId> paste(Status* status = nullptr);
+    // Edit > Remove Sound / Remove Music (steps "Remove Sound" / "Remove Music").
+    Status removeSound();
+    Status removeMusic();
+
 private:
+    void settle();
+    void restartHistory();
+    void restore(const DocumentSnapshot& snapshot);
+    DocumentSnapshot snapshot() const;
     void writeStage();
     void resetState();
 
@@ -178,6 +208,12 @@ private:
     std::string m_dialogFolder;
     bool m_playing = false;
     std::uint32_t m_backgroundColour = 0xFFFFFF;
+    UndoStack m_undo;
+    std::uint64_t m_seenSteps = 0;
+    std::uint64_t m_seenRevision = 0;
+    bool m_settling = false;
+    DocumentHandle m_clipboard;
+    std::string m_clipboardName;
 };
 
 } // namespace editor::model

@@ -118,6 +118,13 @@ public:
     // A new or opened document: no step, no backup, not modified.
     void reset();
 
+    // Sets the command states for a position of the multi-step history: undo enabled
+    // with `undoCaption` when there is a step to take back, redo with "&Redo " + the
+    // caption of the step to make again.
+    void showCommands(const std::string* undoCaption, const UndoStep* redoStep);
+    // Grows by one with every recorded step.
+    std::uint64_t stepCount() const { return m_stepCount; }
+
     // Grows by one with every change of the history's state.
     std::uint64_t revision() const { return m_revision; }
 
@@ -130,6 +137,7 @@ private:
     std::string m_undoCaption = "&Undo";
     std::string m_redoCaption = "Redo";
     std::uint64_t m_revision = 0;
+    std::uint64_t m_stepCount = 0;
 };
 
 } // namespace editor::model
