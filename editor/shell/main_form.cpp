@@ -443,7 +443,11 @@ bool TmainForm::createForms() {
         m_gallerySub = m_mdi->addSubWindow(m_galleryForm, Qt::SubWindow | Qt::CustomizeWindowHint |
                                                               Qt::WindowTitleHint);
         m_gallerySub->setObjectName("gallerySubWindow");
-        m_gallerySub->setWindowTitle("Gallery");
+        m_gallerySub->setWindowTitle(m_galleryForm->windowTitle());
+        connect(m_galleryForm, &ui::TgalleryForm::statusText, this, [this](const QString& text) {
+            m_statusText->setText(text);
+            m_statusText->repaint();
+        });
         m_gallerySub->setGeometry(0, 0, 270, 520);
         m_creationOrder << m_galleryForm->objectName();
 
