@@ -35,6 +35,7 @@
 #include "editor_document.h"
 #include "float_panel.h"
 #include "forms.h"
+#include "gallery_drop.h"
 #include "help_window.h"
 #include "icons.h"
 #include "mail.h"
@@ -495,6 +496,8 @@ bool TmainForm::createForms() {
             m_documentSub->setWindowTitle(model::text::kDefaultFileName);
             connect(m_newfileForm, &stage::TnewfileForm::playCommand, this,
                     &TmainForm::playButtonClick);
+            connect(m_newfileForm, &stage::TnewfileForm::galleryDropped, this,
+                    &TmainForm::galleryDrop);
             connect(m_newfileForm, &stage::TnewfileForm::pauseCommand, this,
                     &TmainForm::pauseButtonClick);
             connect(m_newfileForm, &stage::TnewfileForm::prevPeriodButtonClicked, this,
@@ -631,6 +634,53 @@ void TmainForm::drawColourButtons() {
 void TmainForm::setSendAndPrint(bool enabled) {
     m_sendEnabled = enabled;
     m_printEnabled = enabled;
+}
+
+void TmainForm::galleryDrop(const ui::GalleryDrag& item, QPoint at, QSize client, int target) {
+    if (!m_newfileForm) {
+        return;
+    }
+    model::EditorDocument& doc = m_newfileForm->document();
+    const bool music = item.category == QLatin1String("music");
+    const auto kind = music ? model::ObjectKind::Music : static_cast<model::ObjectKind>(item.kind);
+    std::filesystem::path dataFolder;
+    if (m_galleryForm && !m_galleryForm->iconRoot().empty()) {
+        dataFolder = m_galleryForm->iconRoot().parent_path();
+    }
+    const model::GalleryItem galleryItem{
+        kind, item.caption.toStdString(),
+        ui::galleryObjectFile(item, dataFolder, m_cdromRoot).string()};
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    model::DropResult result;
+    if (kind == model::ObjectKind::Effect) {
+        result = target >= 0 ? model::dropEffect(doc, galleryItem, target)
+                             : model::DropResult{model::DropStatus::NoTarget, std::nullopt};
+    } else {
+        result = model::dropGalleryItem(doc, galleryItem, model::WindowPoint{at.x(), at.y()},
+                                        client.width(), client.height());
+    }
+    QApplication::restoreOverrideCursor();
+
+    switch (result.status) {
+    case model::DropStatus::TooManyObjects:
+        platform::MessageBox(MessageType::Warning, model::text::kTooManyObjects, kCaption,
+                             buttons::kOK, this);
+        break;
+    case model::DropStatus::LoadFailed:
+        if (item.location.compare(QLatin1String("Local"), Qt::CaseInsensitive) == 0) {
+            platform::MessageBox(MessageType::Error, model::text::kErrorLoadingFile, kCaption,
+                                 buttons::kOK, this);
+        } else {
+            platform::MessageBox(MessageType::Error,
+                                 "Error loading file.\nCheck if disk \"" +
+                                     item.location.toStdString() + "\" is in CD-ROM drive",
+                                 kCaption, buttons::kOK, this);
+        }
+        break;
+    default: break;
+    }
+    refreshFromDocument();
 }
 
 void TmainForm::refreshFromDocument() {

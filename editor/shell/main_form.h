@@ -121,6 +121,9 @@ public:
     bool openFile(const std::string& path);
     // Refreshes the command states, the captions and the tree from the document.
     void refreshFromDocument();
+    // A gallery item dropped on the stage at `at` (playback window pixels, client size
+    // `client`); an effect lands on the item at `target` of the current period.
+    void galleryDrop(const editor::ui::GalleryDrag& item, QPoint at, QSize client, int target);
 
 public slots:
     void FormCreate();

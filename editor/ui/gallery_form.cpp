@@ -143,6 +143,17 @@ std::optional<GalleryDrag> galleryDragFrom(const QMimeData* data) {
     return item;
 }
 
+std::filesystem::path galleryObjectFile(const GalleryDrag& item,
+                                        const std::filesystem::path& dataFolder,
+                                        const std::filesystem::path& cdromRoot) {
+    const bool local = item.location.compare(QLatin1String("Local"), Qt::CaseInsensitive) == 0;
+    const std::filesystem::path& folder = local ? dataFolder : cdromRoot;
+    if (folder.empty() || item.category.isEmpty()) {
+        return {};
+    }
+    return folder / item.category.toStdString() / (item.caption.toStdString() + ".zob");
+}
+
 QStringList parseNameList(const QByteArray& text) {
     QStringList names;
     for (QByteArray line : text.split('\n')) {

@@ -7,6 +7,7 @@
 // Items are dragged out with a private MIME type that only this program accepts.
 
 #include <QListWidget>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -39,6 +40,13 @@ QMimeData* galleryMimeData(const GalleryDrag& item);
 // The item a drop carries, or nothing when the data is not a gallery drag of this
 // program or is malformed.
 std::optional<GalleryDrag> galleryDragFrom(const QMimeData* data);
+
+// The object file of a dropped item: <data folder>/<category>/<name>.zob for a "Local"
+// item (any case), <CD-ROM root>/<category>/<name>.zob for one of a disk; empty when
+// that folder is not known.
+std::filesystem::path galleryObjectFile(const GalleryDrag& item,
+                                        const std::filesystem::path& dataFolder,
+                                        const std::filesystem::path& cdromRoot);
 
 // The object names of a ".lst" name list: one per line, a trailing carriage return
 // removed, empty lines skipped, and names that could leave the category folder
@@ -113,3 +121,5 @@ private:
 };
 
 } // namespace editor::ui
+
+Q_DECLARE_METATYPE(editor::ui::GalleryDrag)

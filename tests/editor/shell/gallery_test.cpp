@@ -1,6 +1,8 @@
 // The gallery window: pages read from an icon tree (the starter gallery and small
 // scratch trees), name lists, progress in the status line, and the drag data.
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QImage>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -250,6 +252,59 @@ TEST_F(GalleryInEditor, PointerOverAListShowsTheHint) {
         found = found || label->text() == "Drag and drop objects to the working window.";
     }
     EXPECT_TRUE(found);
+}
+
+TEST(Gallery, ObjectFileOfADroppedItem) {
+    struct Case {
+        GalleryDrag item;
+        const char* cdrom;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{0, "Balloon", "Local", "char", 0}, "/cd", "/data/char/Balloon.zob"},
+        {{9, "Waltz", "LOCAL", "music", 1}, "/cd", "/data/music/Waltz.zob"},
+        {{1, "Beach", "Disk 2", "back", 0}, "/cd", "/cd/back/Beach.zob"},
+        {{1, "Beach", "Disk 2", "back", 0}, "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(editor::ui::galleryObjectFile(c.item, "/data", c.cdrom).string(), c.expected)
+            << c.item.caption.toStdString();
+    }
+}
+
+// Sends a drag of `data` over the document window at `at` (window pixels) and drops it.
+bool dropOn(QWidget* target, const QMimeData* data, QPoint at) {
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) {
+        return false;
+    }
+    QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+TEST_F(GalleryInEditor, TheDocumentWindowTakesOnlyGalleryDrags) {
+    QSignalSpy dropped(form(), &editor::stage::TnewfileForm::galleryDropped);
+    QMimeData text;
+    text.setText("Balloon");
+    EXPECT_FALSE(dropOn(form(), &text, QPoint(100, 100)));
+    EXPECT_EQ(dropped.count(), 0);
+
+    const GalleryDrag balloon{0, "Balloon", "Local", "char", 0};
+    std::unique_ptr<QMimeData> data(editor::ui::galleryMimeData(balloon));
+    const QPoint at(120, 90);
+    EXPECT_TRUE(dropOn(form(), data.get(), at));
+    ASSERT_EQ(dropped.count(), 1);
+    const auto item = dropped[0][0].value<GalleryDrag>();
+    EXPECT_EQ(item.caption, "Balloon");
+    EXPECT_EQ(item.category, "char");
+    QWidget* stage = form()->playbackWindow();
+    ASSERT_NE(stage, nullptr);
+    EXPECT_EQ(dropped[0][1].toPoint(), stage->mapFrom(form(), at));
+    EXPECT_EQ(dropped[0][2].toSize(), stage->size());
+    EXPECT_EQ(dropped[0][3].toInt(), -1);
+    EXPECT_EQ(form()->effectFrame(), nullptr);
 }
 
 } // namespace
