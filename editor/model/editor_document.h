@@ -104,6 +104,7 @@ public:
     History& history() { return m_history; }
     const History& history() const { return m_history; }
     Selection& selection() { return m_selection; }
+    StageHost& host() { return m_host; }
 
     // ---- State -------------------------------------------------------------------------------
     const std::string& path() const { return m_path; }

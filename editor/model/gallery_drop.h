@@ -63,7 +63,9 @@ DropResult dropEffect(EditorDocument& document, const GalleryItem& effect, std::
 
 // The border arrangement: the border item's copies laid out by style with or without
 // mirrored copies on the far sides; every copy is one script with its own Position
-// action. The entry's ranges are updated.
+// action. The entry's ranges are updated. The item's actions must be the last of the
+// document's action table (a freshly merged or relocated item), since deleted actions
+// shift every later one.
 enum class BorderStyle : std::uint8_t {
     AllAround = 0,
     AtCorners = 1,

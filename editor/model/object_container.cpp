@@ -428,6 +428,58 @@ void ObjectContainer::relayerFront(std::int32_t period, std::int32_t position) {
     }
 }
 
+std::optional<ObjectEntry> ObjectContainer::relocateItem(std::int32_t position,
+                                                         std::int32_t period) {
+    const SettleScope settle(*this);
+    const ItemNode* n = getTreeNode(position, period);
+    if (isReadOnly() || !n || !n->entry.hasRecords() || !entryInTables(m_document, n->entry)) {
+        return std::nullopt;
+    }
+    DocumentHandle copy = copyItemToFreshDocument(m_document, n->entry);
+    if (!copy) {
+        return std::nullopt;
+    }
+    {
+        // The copy must merge before the item's records are touched.
+        DocumentHandle trial = createDocument();
+        const MergeResult merged = trial ? mergeItems(trial.get(), copy.get()) : MergeResult{};
+        if (!trial || !merged.ok() || merged.entries.size() != 1) {
+            return std::nullopt;
+        }
+    }
+    const ObjectEntry removed = n->entry;
+    const EntryId id = n->id;
+    deleteItemRecords(m_document, removed);
+    shiftEntries(removed);
+    const MergeResult merged = mergeItems(m_document, copy.get());
+    const std::optional<NodePlace> place = find(id);
+    ItemNode* node = mutableNode(place->position, place->period);
+    if (!merged.ok() || merged.entries.size() != 1) {
+        // Only want of memory gets here: the item is gone from the tables.
+        node->entry = emptyEntry(removed.efxType);
+        touch();
+        return std::nullopt;
+    }
+    ObjectEntry entry = merged.entries.front();
+    entry.efxType = removed.efxType;
+    entry.maxFrame = removed.maxFrame;
+    node->entry = entry;
+    touch();
+    return entry;
+}
+
+Status ObjectContainer::setItemEntry(std::int32_t position, std::int32_t period,
+                                     const ObjectEntry& entry) {
+    const SettleScope settle(*this);
+    ItemNode* n = mutableNode(position, period);
+    if (!n) {
+        return Status::NoSuchNode;
+    }
+    n->entry = entry;
+    touch();
+    return Status::Done;
+}
+
 Status ObjectContainer::removeTrack(bool music) {
     const SettleScope settle(*this);
     if (isReadOnly()) {

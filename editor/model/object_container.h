@@ -197,6 +197,16 @@ public:
     // picture), with its records; later entries shift, the items in front are
     // relayered, the duration adjusted. The background node stays (its entry emptied).
     Status removeObject(std::int32_t position, std::int32_t period);
+    // checkValidLayer: false when the period's layer counter is 9 or less (no room
+    // for another layered item: "Too Many Objects!").
+    bool hasFreeLayer(std::int32_t period) const { return getNextLayer(period) > 9; }
+    // Moves the records of the item at `position` to the ends of the document's
+    // tables (copied out, deleted with the index shift, merged back), so that actions
+    // and scripts added after it stay inside its ranges. Gives the item's new entry,
+    // or nothing (nothing changed) when there is no such item or the engine refuses.
+    std::optional<ObjectEntry> relocateItem(std::int32_t position, std::int32_t period);
+    // Sets the entry of the item at `position` (after its records were changed).
+    Status setItemEntry(std::int32_t position, std::int32_t period, const ObjectEntry& entry);
     // Removes the document's sound (or music) item with its records (step "Remove
     // Sound" / "Remove Music"); NoSuchNode when there is none.
     Status removeTrack(bool music);
