@@ -1,9 +1,11 @@
 #include "editor_document.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <string_view>
 #include <system_error>
 
 #include "cp1252.h"
@@ -516,6 +518,7 @@ Status EditorDocument::copyItem(std::int32_t position, std::int32_t period) {
     }
     m_clipboard = std::move(copy);
     m_clipboardName = node->name;
+    m_pasteCount = 1;
     return Status::Done;
 }
 
@@ -559,7 +562,27 @@ std::optional<EntryId> EditorDocument::paste(Status* status) {
         result = Status::NoFreeLayer;
         return std::nullopt;
     }
+    if (!m_container.hasFreeLayer(period) || *next < 1) {
+        deleteItemRecords(m_document.get(), entry);
+        result = Status::NoFreeLayer;
+        return std::nullopt;
+    }
     m_container.increaseNextLayer(period, *next - layer);
+    const std::int32_t offset = kPasteOffset * m_pasteCount;
+    for (std::int32_t a = entry.actionStart; a >= 0 && a <= entry.actionEnd; ++a) {
+        if (std::string_view(EfxGetActionType(m_document.get(), a)) == "Position") {
+            std::int32_t x = 0, y = 0;
+            EngineAction* action = EfxGetAction(m_document.get(), a);
+            EfxGetActionPos(action, &x, &y);
+            EfxEditActionPos(action, x + offset, y + offset);
+        }
+    }
+    std::int32_t start = 0, duration = 1;
+    if (EfxGetScriptTiming(m_document.get(), entry.scriptStart, &start, &duration)) {
+        EfxSetScriptTiming(m_document.get(), entry.scriptStart, m_container.currentTime(),
+                           duration);
+    }
+    ++m_pasteCount;
     const std::optional<EntryId> id =
         m_container.addPictureToObjectContainer(m_clipboardName, entry, period);
     if (!id) {
@@ -574,6 +597,120 @@ std::optional<EntryId> EditorDocument::paste(Status* status) {
     m_host.endFrameChanged(endFrame());
     result = Status::Done;
     return id;
+}
+
+Status EditorDocument::mirrorItem(std::int32_t position, std::int32_t period, bool flip) {
+    if (isReadOnly()) {
+        return Status::ReadOnly;
+    }
+    const ItemNode* node = m_container.getTreeNode(position, period);
+    if (!node || node->background || !node->entry.hasRecords()) {
+        return Status::NoSuchNode;
+    }
+    const ObjectContainer::SettleScope scope(m_container);
+    m_container.recordStep(UndoKind::EditItem, flip ? "Flip" : "Mirror", position, period);
+    std::optional<ObjectEntry> entry = m_container.relocateItem(position, period);
+    if (!entry) {
+        return Status::EngineRefused;
+    }
+    EngineDocument* doc = m_document.get();
+    const std::int32_t value = flip ? 2 : 1;
+    std::vector<std::int32_t> mirrors;
+    for (std::int32_t a = entry->actionStart; a >= 0 && a <= entry->actionEnd; ++a) {
+        if (std::string_view(EfxGetActionType(doc, a)) == "Mirror") {
+            mirrors.push_back(a);
+        }
+    }
+    if (mirrors.empty()) {
+        const std::int32_t action = EfxCreateActionMirror(doc, value);
+        if (action < 0) {
+            return Status::EngineRefused;
+        }
+        EngineObject* group = EfxGetObject(doc, entry->labelObject());
+        const std::int32_t scripts = group ? EfxGetObjectGroupScriptCount(group) : 0;
+        for (std::int32_t s = 0; s < scripts; ++s) {
+            EfxAddScriptAction(doc, EfxGetObjectGroupScript(group, s), action);
+        }
+        if (entry->actionCount() == 0) {
+            entry->actionStart = action;
+        }
+        entry->actionEnd = action;
+    } else {
+        const std::int32_t index = mirrors.front();
+        std::int32_t mode = 0;
+        EfxGetActionMirror(EfxGetAction(doc, index), &mode);
+        if (mode == value) {
+            EfxDeleteAction(doc, index);
+            if (entry->actionEnd == entry->actionStart) {
+                entry->actionStart = kNoIndex;
+                entry->actionEnd = kNoIndex;
+            } else {
+                --entry->actionEnd;
+            }
+        } else {
+            const std::int32_t next =
+                (mode != 3 && value != 3) ? mode + value : std::abs(mode - value);
+            EfxEditActionMirror(EfxGetAction(doc, index), next);
+        }
+    }
+    m_container.setItemEntry(position, period, *entry);
+    m_host.clearSelection();
+    m_host.showFrame(m_container.currentTime());
+    return Status::Done;
+}
+
+Status EditorDocument::moveLayer(std::int32_t position, std::int32_t period, LayerMove move) {
+    const std::int32_t items = m_container.getNodeCount(period) - 1; // the background last
+    if (position < 0 || position >= items) {
+        return Status::NoSuchNode;
+    }
+    std::int32_t to = position;
+    switch (move) {
+    case LayerMove::ToFront: to = 0; break;
+    case LayerMove::Forward: to = position - 1; break;
+    case LayerMove::Back: to = position + 1; break;
+    case LayerMove::ToBack: to = items - 1; break;
+    }
+    if (to < 0 || to >= items || to == position) {
+        return Status::NotAllowed;
+    }
+    const Status status = m_container.swapLayer(position, to, period);
+    m_host.clearSelection();
+    return status;
+}
+
+Status EditorDocument::deleteItems(const std::vector<EntryId>& items) {
+    if (isReadOnly()) {
+        return Status::ReadOnly;
+    }
+    std::vector<NodePlace> places;
+    for (EntryId id : items) {
+        if (const std::optional<NodePlace> place = m_container.find(id)) {
+            places.push_back(*place);
+        }
+    }
+    if (places.empty()) {
+        return Status::NoSuchNode;
+    }
+    // The back-most first (largest position as a number), so that the positions of
+    // the items still to go do not move.
+    std::sort(places.begin(), places.end(), [](const NodePlace& a, const NodePlace& b) {
+        return a.period != b.period ? a.period > b.period : a.position > b.position;
+    });
+    const ObjectContainer::SettleScope scope(m_container);
+    Status result = Status::Done;
+    for (const NodePlace& place : places) {
+        const Status status = m_container.removeObject(place.position, place.period);
+        if (status != Status::Done) {
+            result = status;
+        }
+    }
+    if (places.size() > 1) {
+        m_container.recordStep(UndoKind::RemoveItem, "Delete", 0, places.back().period);
+    }
+    m_selection.clear();
+    m_host.clearSelection();
+    return result;
 }
 
 Status EditorDocument::removeSound() {

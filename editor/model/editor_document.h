@@ -183,9 +183,30 @@ public:
     Status cutItem(std::int32_t position, std::int32_t period);
     bool canPaste() const { return m_clipboard != nullptr; }
     // Edit > Paste: the clipboard's item merged into the current period as its
-    // front-most item with a fresh layer, step "Paste". NoFreeLayer (nothing
+    // front-most item with a fresh layer, step "Paste": its "Position" actions moved
+    // by kPasteOffset x the paste count (1 after Copy or Cut, then 2, 3 ...) in x and
+    // y, its first script starting at the current time. NoFreeLayer (nothing
     // changed) when the period has no layer left ("Too Many Objects!").
+    static constexpr std::int32_t kPasteOffset = 15;
     std::optional<EntryId> paste(Status* status = nullptr);
+    std::int32_t pasteCount() const { return m_pasteCount; }
+
+    // "Mirror Left To Right" (flip false) and "Flip Top To Bottom" (flip true) of the
+    // item at `position`: steps "Mirror" / "Flip". The item's mirror mode (1 left-right,
+    // 2 top-bottom, 3 both) is toggled; mirroring twice leaves no "Mirror" action.
+    Status mirrorItem(std::int32_t position, std::int32_t period, bool flip);
+
+    // Layer commands on the item at `position` of `period` (the background excluded):
+    // "Bring To Front", "Forward One Layer", "Back One Layer", "Send To Back". A move
+    // that would change nothing is refused with NotAllowed (no step).
+    enum class LayerMove { ToFront, Forward, Back, ToBack };
+    Status moveLayer(std::int32_t position, std::int32_t period, LayerMove move);
+
+    // Delete with the stage selection: each selected item is removed, as one step
+    // "Delete" that Undo takes back whole. Items are taken in the order of their
+    // positions (as numbers), the back-most first, so earlier removals never move the
+    // later ones. Ids that are gone are skipped.
+    Status deleteItems(const std::vector<EntryId>& items);
     // Edit > Remove Sound / Remove Music (steps "Remove Sound" / "Remove Music").
     Status removeSound();
     Status removeMusic();
@@ -215,6 +236,7 @@ private:
     bool m_settling = false;
     DocumentHandle m_clipboard;
     std::string m_clipboardName;
+    std::int32_t m_pasteCount = 0;
 };
 
 } // namespace editor::model

@@ -6,6 +6,8 @@
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "editor_document.h"
@@ -325,6 +327,111 @@ TEST_F(HistoryTest, OpenAndNewStartAFreshHistory) {
     m_document.newDocument();
     EXPECT_FALSE(m_document.undo());
     EXPECT_FALSE(m_document.history().undoEnabled());
+}
+
+std::vector<std::pair<int, int>> positionsOf(EngineDocument* document, const ObjectEntry& entry) {
+    std::vector<std::pair<int, int>> found;
+    for (std::int32_t a = entry.actionStart; a >= 0 && a <= entry.actionEnd; ++a) {
+        if (std::string_view(EfxGetActionType(document, a)) == "Position") {
+            std::int32_t x = 0, y = 0;
+            EfxGetActionPos(EfxGetAction(document, a), &x, &y);
+            found.emplace_back(x, y);
+        }
+    }
+    return found;
+}
+
+std::vector<int> mirrorModes(EngineDocument* document, const ObjectEntry& entry) {
+    std::vector<int> modes;
+    for (std::int32_t a = entry.actionStart; a >= 0 && a <= entry.actionEnd; ++a) {
+        if (std::string_view(EfxGetActionType(document, a)) == "Mirror") {
+            std::int32_t mode = 0;
+            EfxGetActionMirror(EfxGetAction(document, a), &mode);
+            modes.push_back(mode);
+        }
+    }
+    return modes;
+}
+
+// makeItem places its item at (100, 100): three pastes land 15, 30 and 45 further.
+TEST_F(HistoryTest, ThreePastesLandAtTheirOffsetsAndStartNow) {
+    add("Balloon");
+    ASSERT_EQ(m_document.copyItem(0, 0), Status::Done);
+    container().setCurrentTime(3);
+    for (int i = 1; i <= 3; ++i) {
+        ASSERT_TRUE(m_document.paste().has_value());
+        const ObjectEntry& entry = container().getTreeNode(0, 0)->entry;
+        EXPECT_EQ(positionsOf(doc(), entry),
+                  (std::vector<std::pair<int, int>>{{100 + 15 * i, 100 + 15 * i}}));
+        std::int32_t start = -1, duration = -1;
+        ASSERT_TRUE(EfxGetScriptTiming(doc(), entry.scriptStart, &start, &duration));
+        EXPECT_EQ(start, 3);
+    }
+    ASSERT_EQ(m_document.copyItem(0, 0), Status::Done);
+    EXPECT_EQ(m_document.pasteCount(), 1) << "a new copy starts the count again";
+}
+
+TEST_F(HistoryTest, MirrorAndFlipToggleTheMode) {
+    add("Kite");
+    struct Case {
+        bool flip;
+        std::vector<int> modes;
+        const char* caption;
+    };
+    // Mirror, Mirror: none; Mirror, Flip: 3; then Flip: 1; then Mirror: none.
+    const Case cases[] = {{false, {1}, "&Undo Mirror"}, {false, {}, "&Undo Mirror"},
+                          {false, {1}, "&Undo Mirror"}, {true, {3}, "&Undo Flip"},
+                          {true, {1}, "&Undo Flip"},    {false, {}, "&Undo Mirror"}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(m_document.mirrorItem(0, 0, c.flip), Status::Done);
+        const ObjectEntry& entry = container().getTreeNode(0, 0)->entry;
+        EXPECT_EQ(mirrorModes(doc(), entry), c.modes);
+        EXPECT_EQ(m_document.history().undoCaption(), c.caption);
+        EXPECT_TRUE(entryInTables(doc(), entry));
+    }
+    ASSERT_TRUE(m_document.undo());
+    EXPECT_EQ(mirrorModes(doc(), container().getTreeNode(0, 0)->entry), std::vector<int>{1});
+}
+
+TEST_F(HistoryTest, LayerCommands) {
+    add("A");
+    add("B");
+    add("C"); // front to back: C B A, background
+    EXPECT_EQ(m_document.moveLayer(2, 0, EditorDocument::LayerMove::Back), Status::NotAllowed)
+        << "directly in front of the background";
+    EXPECT_EQ(m_document.moveLayer(0, 0, EditorDocument::LayerMove::Forward), Status::NotAllowed);
+    ASSERT_EQ(m_document.moveLayer(0, 0, EditorDocument::LayerMove::ToBack), Status::Done);
+    EXPECT_EQ(dump()[1], "  B");
+    EXPECT_EQ(dump()[3], "  C");
+    EXPECT_EQ(m_document.history().undoCaption(), "&Undo Layer Change");
+    expectValidLayers();
+    ASSERT_TRUE(m_document.undo());
+    EXPECT_EQ(dump()[1], "  C");
+    ASSERT_EQ(m_document.moveLayer(2, 0, EditorDocument::LayerMove::ToFront), Status::Done);
+    EXPECT_EQ(dump()[1], "  A");
+    expectValidLayers();
+}
+
+// Twelve items: positions 2 and 10 must be taken as numbers, 10 first.
+TEST_F(HistoryTest, DeleteSeveralIsOneStep) {
+    std::vector<EntryId> ids;
+    for (int i = 0; i < 12; ++i) {
+        ids.push_back(add("I" + std::to_string(i)));
+    }
+    const Position before = here();
+    const EntryId atTwo = container().getTreeNode(2, 0)->id;
+    const EntryId atTen = container().getTreeNode(10, 0)->id;
+    const std::string twoName = container().getTreeNode(2, 0)->name;
+    const std::string tenName = container().getTreeNode(10, 0)->name;
+    ASSERT_EQ(m_document.deleteItems({atTwo, atTen}), Status::Done);
+    EXPECT_EQ(container().getNodeCount(0), 11);
+    for (const ItemNode& node : container().period(0)->nodes) {
+        EXPECT_NE(node.name, twoName);
+        EXPECT_NE(node.name, tenName);
+    }
+    expectValidLayers();
+    ASSERT_TRUE(m_document.undo());
+    expectAt(before, "both back");
 }
 
 } // namespace
