@@ -214,7 +214,7 @@ void TmainForm::buildActions() {
         {"prntSetup", "Printer Setup", {}, &TmainForm::prntSetupClick, 1032},
         {"FileExitItem", "E&xit", {}, &TmainForm::FileExitItemClick, 1040},
         {"undoItem", "&Undo", QKeySequence("Ctrl+Z"), &TmainForm::EditUndo, 1050},
-        {"redoItem", "Redo", {}, &TmainForm::redoItemClick, 1051},
+        {"redoItem", "Redo", QKeySequence("Ctrl+Y"), &TmainForm::redoItemClick, 1051},
         {"EditCutItem", "Cu&t", QKeySequence("Ctrl+X"), &TmainForm::copyObject, 1052},
         {"EditCopyItem", "&Copy", QKeySequence("Ctrl+C"), &TmainForm::copyObject, 1053},
         {"EditPasteItem", "&Paste", QKeySequence("Ctrl+V"), &TmainForm::pasteObject, 1054},
@@ -254,7 +254,6 @@ void TmainForm::buildActions() {
     action("prnt")->setIcon(ui::commandIcon("document-print", "print"));
     action("undoItem")->setIcon(ui::commandIcon("edit-undo", "undo"));
     action("TipOfDay")->setCheckable(true);
-    action("redoItem")->setVisible(false);
 }
 
 void TmainForm::buildMenus() {
@@ -289,6 +288,7 @@ void TmainForm::buildMenus() {
     edit->addAction(action("EditCutItem"));
     edit->addAction(action("EditCopyItem"));
     edit->addAction(action("EditPasteItem"));
+    connect(edit, &QMenu::aboutToShow, this, &TmainForm::updateCommandStates);
 
     QMenu* window = bar->addMenu("&Window");
     window->setObjectName("WindowMenu");
@@ -461,6 +461,8 @@ bool TmainForm::createForms() {
                 [this](const QString& text) { m_statusText->setText(text); });
         connect(m_objectContainer, &ui::TobjectContainer::documentChanged, this,
                 &TmainForm::refreshFromDocument);
+        connect(m_objectContainer->tree(), &QTreeWidget::itemSelectionChanged, this,
+                &TmainForm::updateCommandStates);
         connect(m_objectContainer, &ui::TobjectContainer::nodeMenuRequested, this,
                 [this](bool firstPeriod, QPoint global) {
                     action("editObject")->setEnabled(!firstPeriod);
@@ -730,10 +732,11 @@ void TmainForm::updateCommandStates() {
     findChild<QToolButton*>("sendmailButton")->setEnabled(m_sendEnabled);
     findChild<QToolButton*>("printButton")->setEnabled(m_printEnabled);
     action("prnt")->setEnabled(false);
-    // Cut and Copy need an item selected on the stage, Paste a copied item.
-    action("EditCutItem")->setEnabled(false);
-    action("EditCopyItem")->setEnabled(false);
-    action("EditPasteItem")->setEnabled(false);
+    // Cut and Copy need an item selected, Paste a copied item.
+    const bool itemSelected = selectedItemPlace().has_value();
+    action("EditCutItem")->setEnabled(itemSelected && !doc.isReadOnly());
+    action("EditCopyItem")->setEnabled(itemSelected);
+    action("EditPasteItem")->setEnabled(doc.canPaste() && !doc.isReadOnly());
     const bool hasSound = doc.container().hasSound();
     const bool hasMusic = doc.container().hasMusic();
     action("RemoveSound")->setEnabled(hasSound && !doc.isReadOnly());
@@ -935,16 +938,105 @@ void TmainForm::sendMailClick() {}
 void TmainForm::sendmailButtonClick() {
     sendMailClick();
 }
-void TmainForm::EditUndo() {}
-void TmainForm::undoButtonClick() {}
-void TmainForm::redoItemClick() {}
-void TmainForm::copyObject() {}
-void TmainForm::pasteObject() {}
 void TmainForm::ObjectPropertiesClick() {}
 void TmainForm::MirrorClick() {}
-void TmainForm::RemoveSoundClick() {}
-void TmainForm::RemoveMusicClick() {}
-void TmainForm::RemoveEffectClick() {}
+
+// ---- Edit commands ------------------------------------------------------------------------
+
+void TmainForm::EditUndo() {
+    if (m_newfileForm && m_newfileForm->document().undo()) {
+        refreshFromDocument();
+    }
+}
+
+void TmainForm::redoItemClick() {
+    if (m_newfileForm && m_newfileForm->document().redo()) {
+        refreshFromDocument();
+    }
+}
+
+// The toolbar's one button: Undo while there is a step to undo, else Redo.
+void TmainForm::undoButtonClick() {
+    if (!m_newfileForm) {
+        return;
+    }
+    if (m_newfileForm->document().history().undoEnabled()) {
+        EditUndo();
+    } else {
+        redoItemClick();
+    }
+}
+
+std::optional<ui::TreePlace> TmainForm::selectedItemPlace() const {
+    if (!m_objectContainer || !m_newfileForm) {
+        return std::nullopt;
+    }
+    const auto place = m_objectContainer->selectedPlace();
+    if (!place || place->kind != ui::TreePlace::Kind::Item) {
+        return std::nullopt;
+    }
+    // The background node is the period's last and cannot be copied.
+    const auto items = m_newfileForm->document().container().getNodeCount(place->period) - 1;
+    if (place->position >= items) {
+        return std::nullopt;
+    }
+    return place;
+}
+
+// Edit > Cut and Edit > Copy (one handler, told apart by the command).
+void TmainForm::copyObject() {
+    const auto place = selectedItemPlace();
+    if (!place) {
+        return;
+    }
+    model::EditorDocument& doc = m_newfileForm->document();
+    if (sender() == action("EditCutItem")) {
+        doc.cutItem(place->position, place->period);
+    } else {
+        doc.copyItem(place->position, place->period);
+    }
+    refreshFromDocument();
+}
+
+void TmainForm::pasteObject() {
+    if (!m_newfileForm || !m_newfileForm->document().canPaste()) {
+        return;
+    }
+    model::Status status = model::Status::Done;
+    m_newfileForm->document().paste(&status);
+    if (status == model::Status::NoFreeLayer) {
+        platform::MessageBox(MessageType::Warning, model::text::kTooManyObjects, kCaption,
+                             buttons::kOK, this);
+    }
+    refreshFromDocument();
+}
+
+void TmainForm::RemoveSoundClick() {
+    if (m_newfileForm && m_newfileForm->document().removeSound() == model::Status::Done) {
+        refreshFromDocument();
+    }
+}
+
+void TmainForm::RemoveMusicClick() {
+    if (m_newfileForm && m_newfileForm->document().removeMusic() == model::Status::Done) {
+        refreshFromDocument();
+    }
+}
+
+void TmainForm::RemoveEffectClick() {
+    if (!m_objectContainer || !m_newfileForm) {
+        return;
+    }
+    const auto place = m_objectContainer->selectedPlace();
+    if (!place || place->kind == ui::TreePlace::Kind::Period) {
+        return;
+    }
+    const std::int32_t effect = place->kind == ui::TreePlace::Kind::Effect ? place->effect : 0;
+    if (m_newfileForm->document().container().removeEffect(place->position, effect,
+                                                           place->period) == model::Status::Done) {
+        refreshFromDocument();
+    }
+}
 void TmainForm::textToolbarButtonClick() {}
 void TmainForm::textToolbarChange() {}
 

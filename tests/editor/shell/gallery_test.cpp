@@ -307,6 +307,54 @@ TEST_F(GalleryInEditor, TheDocumentWindowTakesOnlyGalleryDrags) {
     EXPECT_EQ(form()->effectFrame(), nullptr);
 }
 
+TEST_F(GalleryInEditor, EditMenuCopyPasteUndoRedo) {
+    openThroughDialog(shell_test::example("thank-you.zga"));
+    ASSERT_TRUE(messages.messages().empty());
+    const std::string before = shell_test::treeDump(tree());
+    QTreeWidgetItem* start = tree()->topLevelItem(0);
+    const int items = start->childCount();
+    ASSERT_GT(items, 1);
+    EXPECT_FALSE(main->action("EditCopyItem")->isEnabled());
+    EXPECT_FALSE(main->action("EditPasteItem")->isEnabled());
+
+    // The background node (last) cannot be copied; an item can.
+    tree()->setCurrentItem(start->child(items - 1));
+    EXPECT_FALSE(main->action("EditCopyItem")->isEnabled());
+    const QString copied = start->child(0)->text(0);
+    tree()->setCurrentItem(start->child(0));
+    ASSERT_TRUE(main->action("EditCopyItem")->isEnabled());
+    main->action("EditCopyItem")->trigger();
+    ASSERT_TRUE(main->action("EditPasteItem")->isEnabled());
+
+    for (int paste = 1; paste <= 3; ++paste) {
+        main->action("EditPasteItem")->trigger();
+        EXPECT_EQ(tree()->topLevelItem(0)->childCount(), items + paste);
+    }
+    int copies = 0;
+    for (int i = 0; i < tree()->topLevelItem(0)->childCount(); ++i) {
+        copies += tree()->topLevelItem(0)->child(i)->text(0) == copied ? 1 : 0;
+    }
+    EXPECT_EQ(copies, 4);
+    const std::string pasted = shell_test::treeDump(tree());
+    EXPECT_EQ(main->action("undoItem")->text(), "&Undo Paste");
+    EXPECT_TRUE(main->action("FileSaveItem")->isEnabled());
+
+    for (int step = 0; step < 3; ++step) {
+        ASSERT_TRUE(main->action("undoItem")->isEnabled()) << step;
+        main->action("undoItem")->trigger();
+        EXPECT_TRUE(main->action("redoItem")->isEnabled()) << step;
+        EXPECT_EQ(tree()->topLevelItem(0)->childCount(), items + 2 - step);
+    }
+    EXPECT_EQ(shell_test::treeDump(tree()), before);
+    EXPECT_EQ(main->action("redoItem")->text(), "&Redo Paste");
+    for (int step = 0; step < 3; ++step) {
+        ASSERT_TRUE(main->action("redoItem")->isEnabled()) << step;
+        main->action("redoItem")->trigger();
+    }
+    EXPECT_EQ(shell_test::treeDump(tree()), pasted);
+    EXPECT_FALSE(main->action("redoItem")->isEnabled());
+}
+
 } // namespace
 
 ZINGA_SHELL_TEST_MAIN
