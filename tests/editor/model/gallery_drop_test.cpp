@@ -6,6 +6,8 @@
 
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "gallery_drop.h"
@@ -202,23 +204,22 @@ TEST_F(DropTest, BorderIsLaidOutAllAroundAndReplaced) {
     EXPECT_EQ(names(), (std::vector<std::string>{"Candy", "Background Color"}));
 }
 
-// The copies and mirror modes of each style, counted by hand from the layout rules.
+// The copies of each style, worked out by hand from the layout: first copy at (2, 0),
+// cells 54 x 49, right-hand x 596, bottom y 441.
 TEST_F(DropTest, BorderArrangementCopiesAndMirrors) {
     struct Case {
         BorderStyle style;
         bool mirror;
         int copies;
-        int mode1, mode2, mode3;
+        std::vector<std::pair<int, int>> someCopies;
     };
     const Case cases[] = {
-        {BorderStyle::AllAround, false, 40, 0, 0, 0},
-        // rows: 6 top M1, 6 bottom M3, 6 bottom M2; columns k 1..8: k 1..4 right M1,
-        // k 5..8 left M2 and right M3.
-        {BorderStyle::AllAround, true, 40, 6 + 4, 6 + 4, 6 + 4},
-        {BorderStyle::AtCorners, true, 4, 1, 1, 1},
-        {BorderStyle::TopAndBottom, true, 24, 6, 6, 6},
-        {BorderStyle::LeftAndRight, true, 20, 5, 5, 5},
-        {BorderStyle::LeftAndRight, false, 20, 0, 0, 0},
+        {BorderStyle::AllAround, false, 40, {{2, 0}, {596, 0}, {2, 441}, {596, 441}, {2, 392}}},
+        {BorderStyle::AllAround, true, 40, {{326, 0}, {596, 49}, {2, 392}}},
+        {BorderStyle::AtCorners, true, 4, {{2, 0}, {596, 0}, {2, 441}, {596, 441}}},
+        {BorderStyle::TopAndBottom, true, 24, {{2, 0}, {596, 441}, {326, 441}}},
+        {BorderStyle::LeftAndRight, true, 20, {{2, 0}, {596, 441}, {2, 441}}},
+        {BorderStyle::LeftAndRight, false, 20, {{596, 0}, {2, 245}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.style) * 2 + (c.mirror ? 1 : 0));
@@ -232,15 +233,26 @@ TEST_F(DropTest, BorderArrangementCopiesAndMirrors) {
         EngineObject* group = EfxGetObject(target.get(), entry.labelObject());
         ASSERT_EQ(EfxGetObjectGroupScriptCount(group), c.copies);
         int modes[4] = {};
+        std::set<std::pair<int, int>> copies;
         for (std::int32_t a = entry.actionStart; a <= entry.actionEnd; ++a) {
-            if (std::string_view(EfxGetActionType(target.get(), a)) == "Mirror") {
+            const std::string_view type = EfxGetActionType(target.get(), a);
+            if (type == "Mirror") {
                 std::int32_t mode = 0;
                 EfxGetActionMirror(EfxGetAction(target.get(), a), &mode);
                 ASSERT_GE(mode, 1);
                 ASSERT_LE(mode, 3);
                 ++modes[mode];
+            } else if (type == "Position") {
+                std::int32_t x = -1, y = -1;
+                EfxGetActionPos(EfxGetAction(target.get(), a), &x, &y);
+                EXPECT_TRUE(copies.insert({x, y}).second) << x << "," << y << " twice";
             }
         }
+        EXPECT_EQ(static_cast<int>(copies.size()), c.copies);
+        for (const auto& expected : c.someCopies) {
+            EXPECT_EQ(copies.count(expected), 1u) << expected.first << "," << expected.second;
+        }
+        EXPECT_FALSE(copies.count({596, 392}) && c.style == BorderStyle::TopAndBottom);
         // One Mirror action per mode, shared by the copies that take it.
         EXPECT_EQ(modes[1] + modes[2] + modes[3], c.mirror ? 3 : 0);
         EXPECT_TRUE(entryInTables(target.get(), entry));
