@@ -214,7 +214,7 @@ void TmainForm::buildActions() {
         {"prntSetup", "Printer Setup", {}, &TmainForm::prntSetupClick, 1032},
         {"FileExitItem", "E&xit", {}, &TmainForm::FileExitItemClick, 1040},
         {"undoItem", "&Undo", QKeySequence("Ctrl+Z"), &TmainForm::EditUndo, 1050},
-        {"redoItem", "Redo", QKeySequence("Ctrl+Y"), &TmainForm::redoItemClick, 1051},
+        {"redoItem", "Redo", {}, &TmainForm::redoItemClick, 1051},
         {"EditCutItem", "Cu&t", QKeySequence("Ctrl+X"), &TmainForm::copyObject, 1052},
         {"EditCopyItem", "&Copy", QKeySequence("Ctrl+C"), &TmainForm::copyObject, 1053},
         {"EditPasteItem", "&Paste", QKeySequence("Ctrl+V"), &TmainForm::pasteObject, 1054},
@@ -939,7 +939,19 @@ void TmainForm::sendmailButtonClick() {
     sendMailClick();
 }
 void TmainForm::ObjectPropertiesClick() {}
-void TmainForm::MirrorClick() {}
+// "Mirror Left To Right" and "Flip Top To Bottom" (the Flip command carries data 1).
+void TmainForm::MirrorClick() {
+    const auto place = selectedItemPlace();
+    if (!place) {
+        return;
+    }
+    auto* command = qobject_cast<QAction*>(sender());
+    const bool flip = command && command->data().toInt() == 1;
+    if (m_newfileForm->document().mirrorItem(place->position, place->period, flip) ==
+        model::Status::Done) {
+        refreshFromDocument();
+    }
+}
 
 // ---- Edit commands ------------------------------------------------------------------------
 

@@ -355,6 +355,18 @@ TEST_F(GalleryInEditor, EditMenuCopyPasteUndoRedo) {
     EXPECT_FALSE(main->action("redoItem")->isEnabled());
 }
 
+TEST_F(GalleryInEditor, MirrorAndFlipAreStepsOfTheSelectedItem) {
+    openThroughDialog(shell_test::example("thank-you.zga"));
+    tree()->setCurrentItem(tree()->topLevelItem(0)->child(0));
+    main->action("Mirror")->trigger();
+    EXPECT_EQ(main->action("undoItem")->text(), "&Undo Mirror");
+    main->action("Flip")->trigger();
+    EXPECT_EQ(main->action("undoItem")->text(), "&Undo Flip");
+    main->action("undoItem")->trigger();
+    EXPECT_EQ(main->action("undoItem")->text(), "&Undo Mirror");
+    EXPECT_EQ(main->action("redoItem")->text(), "&Redo Flip");
+}
+
 } // namespace
 
 ZINGA_SHELL_TEST_MAIN
