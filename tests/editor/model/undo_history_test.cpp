@@ -207,6 +207,7 @@ TEST_F(HistoryTest, FiftyStepsBackAndForthGiveTheSameBytes) {
         expectValidLayers();
     }
     ASSERT_EQ(positions.size(), 51u);
+    ASSERT_GT(container().periodCount(), 1) << "steps in a second period too";
     EXPECT_EQ(m_document.undoStack().steps(), UndoStack::kMaxSteps);
 
     for (std::size_t i = positions.size() - 1; i > 0; --i) {
@@ -432,6 +433,19 @@ TEST_F(HistoryTest, DeleteSeveralIsOneStep) {
     expectValidLayers();
     ASSERT_TRUE(m_document.undo());
     expectAt(before, "both back");
+}
+
+// A change that records no step (the speed) made after the last step stays with that
+// step: Undo takes both back, Redo brings both again.
+TEST_F(HistoryTest, ChangeWithoutAStepStaysWithTheLastStep) {
+    add("Balloon");
+    ASSERT_TRUE(m_document.setSpeed(10));
+    const Position after = here();
+    ASSERT_TRUE(m_document.undo());
+    EXPECT_EQ(m_document.stage().speed, 28);
+    ASSERT_TRUE(m_document.redo());
+    EXPECT_EQ(m_document.stage().speed, 10);
+    expectAt(after, "redone with the speed");
 }
 
 } // namespace
