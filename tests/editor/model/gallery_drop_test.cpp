@@ -127,6 +127,19 @@ TEST_F(DropTest, MusicAndSoundReplaceTheirOwn) {
     EXPECT_EQ(objectLabel(doc(), container().soundEntry().labelObject()), "Pop_SOUND");
     ASSERT_TRUE(m_document.undo());
     EXPECT_EQ(objectLabel(doc(), container().soundEntry().labelObject()), "Chime_SOUND");
+
+    ASSERT_EQ(drop(ObjectKind::Music, "music", "Jingle Bells").status, DropStatus::Done);
+    EXPECT_EQ(caption(), "&Undo Add Music");
+    ASSERT_TRUE(container().hasMusic());
+    EXPECT_EQ(container().musicEntry().actionCount(), 1);
+    ASSERT_EQ(drop(ObjectKind::Music, "music", "Auld Lang Syne").status, DropStatus::Done);
+    EXPECT_EQ(caption(), "&Undo Replace Music");
+    EXPECT_EQ(objectLabel(doc(), container().musicEntry().labelObject()), "Auld Lang Syne_MUSIC");
+    EXPECT_TRUE(container().hasSound()) << "music leaves the sound alone";
+    EXPECT_TRUE(entryInTables(doc(), container().musicEntry()));
+    EXPECT_TRUE(entryInTables(doc(), container().soundEntry()));
+    ASSERT_TRUE(m_document.undo());
+    EXPECT_EQ(objectLabel(doc(), container().musicEntry().labelObject()), "Jingle Bells_MUSIC");
 }
 
 TEST_F(DropTest, EffectOnACharacterAndItsReplacement) {
