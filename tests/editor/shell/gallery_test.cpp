@@ -367,6 +367,83 @@ TEST_F(GalleryInEditor, MirrorAndFlipAreStepsOfTheSelectedItem) {
     EXPECT_EQ(main->action("redoItem")->text(), "&Redo Flip");
 }
 
+// The editor with the starter gallery as its data folder.
+class GalleryDrops : public shell_test::EditorTest {
+protected:
+    GalleryDrops() { setenv("ZINGA_DATA_DIR", ZINGA_GALLERY_DIR, 1); }
+    ~GalleryDrops() override { unsetenv("ZINGA_DATA_DIR"); }
+
+    // Drops the first item of `page` (of `category` on the sound page) at `at`
+    // (document window pixels) through the window's own drop handler.
+    QString dropFirst(int page, const QString& category, QPoint at) {
+        TgalleryForm* gallery = main->galleryForm();
+        gallery->pageControl()->setCurrentIndex(page);
+        GalleryListView* list = gallery->listView(page);
+        for (int row = 0; row < list->count(); ++row) {
+            const GalleryDrag drag = list->dragOf(list->item(row));
+            if (drag.category == category) {
+                std::unique_ptr<QMimeData> data(editor::ui::galleryMimeData(drag));
+                EXPECT_TRUE(dropOn(form(), data.get(), at));
+                return drag.caption;
+            }
+        }
+        ADD_FAILURE() << "no item of " << category.toStdString();
+        return {};
+    }
+    QStringList periodNodes() const {
+        QStringList texts;
+        const QTreeWidgetItem* start = tree()->topLevelItem(0);
+        for (int i = 0; i < start->childCount(); ++i) {
+            texts << start->child(i)->text(0);
+        }
+        return texts;
+    }
+};
+
+TEST_F(GalleryDrops, EveryKindThroughTheDropHandler) {
+    ASSERT_TRUE(main->galleryForm()->listView(kCharacter)->count() > 0);
+    const QPoint middle(form()->width() / 2, (form()->height() - 45) / 2);
+
+    dropFirst(kBackground, "back", middle);
+    EXPECT_EQ(main->action("undoItem")->text(), "&Undo Add Background");
+    const QString character = dropFirst(kCharacter, "char", middle);
+    EXPECT_EQ(main->action("undoItem")->text(), "&Undo Add Character");
+    EXPECT_TRUE(periodNodes().contains(character));
+    dropFirst(kBorder, "border", middle);
+    EXPECT_EQ(main->action("undoItem")->text(), "&Undo Add Border");
+    dropFirst(kSound, "sound", middle);
+    EXPECT_EQ(main->action("undoItem")->text(), "&Undo Add Sound");
+    EXPECT_TRUE(document().container().hasSound());
+    dropFirst(kSound, "music", middle);
+    EXPECT_EQ(main->action("undoItem")->text(), "&Undo Add Music");
+    EXPECT_TRUE(document().container().hasMusic());
+    dropFirst(kSound, "music", middle);
+    EXPECT_EQ(main->action("undoItem")->text(), "&Undo Replace Music");
+    EXPECT_TRUE(messages.messages().empty());
+
+    // Undo walks back over the drops, Redo forward again.
+    const std::string all = shell_test::treeDump(tree());
+    for (int step = 0; step < 3; ++step) {
+        main->action("undoItem")->trigger();
+    }
+    EXPECT_FALSE(document().container().hasSound());
+    for (int step = 0; step < 3; ++step) {
+        main->action("redoItem")->trigger();
+    }
+    EXPECT_EQ(shell_test::treeDump(tree()), all);
+    EXPECT_TRUE(document().container().hasMusic());
+}
+
+TEST_F(GalleryDrops, AMissingObjectFileLeavesTheDocumentAsItWas) {
+    const std::string before = shell_test::treeDump(tree());
+    const GalleryDrag missing{1, "No Such Background", "Local", "back", 0};
+    std::unique_ptr<QMimeData> data(editor::ui::galleryMimeData(missing));
+    EXPECT_TRUE(dropOn(form(), data.get(), QPoint(50, 50)));
+    EXPECT_TRUE(sawMessage("Error loading file!"));
+    EXPECT_EQ(shell_test::treeDump(tree()), before);
+    EXPECT_FALSE(main->action("undoItem")->isEnabled());
+}
+
 } // namespace
 
 ZINGA_SHELL_TEST_MAIN
