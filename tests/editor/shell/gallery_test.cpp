@@ -444,6 +444,30 @@ TEST_F(GalleryDrops, AMissingObjectFileLeavesTheDocumentAsItWas) {
     EXPECT_FALSE(main->action("undoItem")->isEnabled());
 }
 
+TEST_F(GalleryDrops, AnEffectLandsOnTheItemUnderThePointer) {
+    const QPoint middle(form()->width() / 2, (form()->height() - 45) / 2);
+    const QString character = dropFirst(kCharacter, "char", middle);
+    ASSERT_TRUE(shell_test::waitFor([&] { return !form()->reopenPending(); }));
+    QWidget* stage = form()->playbackWindow();
+    ASSERT_NE(stage, nullptr);
+    QRect frame;
+    ASSERT_EQ(form()->effectTargetAt(stage->mapFrom(form(), middle), &frame), 0);
+    EXPECT_TRUE(frame.contains(stage->mapFrom(form(), middle)));
+
+    // Away from every item an effect finds nothing and changes nothing.
+    const std::string before = shell_test::treeDump(tree());
+    const QString effect = dropFirst(kEffect, "effect", QPoint(3, 3));
+    EXPECT_EQ(shell_test::treeDump(tree()), before);
+
+    dropFirst(kEffect, "effect", middle);
+    EXPECT_EQ(main->action("undoItem")->text(), "&Undo Add Effect");
+    const QTreeWidgetItem* item = tree()->topLevelItem(0)->child(0);
+    EXPECT_EQ(item->text(0), character);
+    ASSERT_EQ(item->childCount(), 1);
+    EXPECT_EQ(item->child(0)->text(0), effect);
+    EXPECT_EQ(form()->effectFrame(), nullptr);
+}
+
 } // namespace
 
 ZINGA_SHELL_TEST_MAIN
