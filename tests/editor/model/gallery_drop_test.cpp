@@ -173,6 +173,43 @@ TEST_F(DropTest, EffectOnACharacterAndItsReplacement) {
               DropStatus::LoadFailed);
 }
 
+// An effect on a text and on a picture of a demo greeting: the records stay in the
+// item's ranges and the saved file opens again with the effect node.
+TEST_F(DropTest, EffectOnATextAndAPictureOfADemo) {
+    ASSERT_EQ(m_document.load(std::string(ZINGA_EXAMPLES_DIR) + "/birthday.zga").status,
+              LoadStatus::Loaded);
+    int applied = 0;
+    for (ObjectKind kind :
+         {ObjectKind::TextObject, ObjectKind::ParaObject, ObjectKind::Character}) {
+        const Period& period = *container().period(0);
+        for (std::size_t i = 0; i < period.nodes.size(); ++i) {
+            if (period.nodes[i].background || period.nodes[i].entry.efxType != kind) {
+                continue;
+            }
+            const EntryId id = period.nodes[i].id;
+            SCOPED_TRACE(period.nodes[i].name);
+            ASSERT_EQ(dropEffect(m_document, galleryItem(ObjectKind::Effect, "effect", "Wobble"),
+                                 static_cast<std::int32_t>(i))
+                          .status,
+                      DropStatus::Done);
+            EXPECT_EQ(container().node(id)->effects.front(), "Wobble");
+            for (const Period& p : container().periods()) {
+                for (const ItemNode& node : p.nodes) {
+                    EXPECT_TRUE(!node.entry.hasRecords() || entryInTables(doc(), node.entry));
+                }
+            }
+            ++applied;
+            break;
+        }
+    }
+    EXPECT_GE(applied, 2);
+    const std::string path = m_folder.file("effects.zga");
+    ASSERT_EQ(m_document.saveAnimationAs(path), SaveStatus::Saved);
+    StageHost other;
+    EditorDocument reopened(Folders{m_folder.path().string(), m_folder.path().string()}, other);
+    EXPECT_EQ(reopened.load(path).status, LoadStatus::Loaded);
+}
+
 TEST_F(DropTest, TheLayerCounterRunsOutWithTooManyObjects) {
     DropResult result;
     int dropped = 0;
