@@ -679,6 +679,36 @@ Status EditorDocument::moveLayer(std::int32_t position, std::int32_t period, Lay
     return status;
 }
 
+Status EditorDocument::moveLayers(const std::vector<EntryId>& items, LayerMove move) {
+    if (isReadOnly()) {
+        return Status::ReadOnly;
+    }
+    const std::int32_t period = m_container.currentPeriod();
+    std::vector<std::pair<std::int32_t, EntryId>> byPosition;
+    for (EntryId id : items) {
+        const std::optional<NodePlace> place = m_container.find(id);
+        if (place && place->period == period) {
+            byPosition.emplace_back(place->position, id);
+        }
+    }
+    if (byPosition.empty()) {
+        return Status::NoSuchNode;
+    }
+    std::sort(byPosition.begin(), byPosition.end());
+    if (move == LayerMove::ToFront || move == LayerMove::Back) {
+        std::reverse(byPosition.begin(), byPosition.end());
+    }
+    const ObjectContainer::SettleScope scope(m_container);
+    Status result = Status::NotAllowed;
+    for (const auto& [position, id] : byPosition) {
+        const std::optional<NodePlace> place = m_container.find(id);
+        if (place && moveLayer(place->position, period, move) == Status::Done) {
+            result = Status::Done;
+        }
+    }
+    return result;
+}
+
 Status EditorDocument::deleteItems(const std::vector<EntryId>& items) {
     if (isReadOnly()) {
         return Status::ReadOnly;

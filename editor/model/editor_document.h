@@ -201,6 +201,11 @@ public:
     // that would change nothing is refused with NotAllowed (no step).
     enum class LayerMove { ToFront, Forward, Back, ToBack };
     Status moveLayer(std::int32_t position, std::int32_t period, LayerMove move);
+    // The same for several selected items of the current period, as one step: taken by
+    // their positions as numbers in the order that keeps their order among themselves
+    // (the back-most first to the front and one back, the front-most first to the back
+    // and one forward). NoSuchNode when none of them is there.
+    Status moveLayers(const std::vector<EntryId>& items, LayerMove move);
 
     // Delete with the stage selection: each selected item is removed, as one step
     // "Delete" that Undo takes back whole. Items are taken in the order of their

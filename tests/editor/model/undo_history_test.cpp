@@ -448,4 +448,25 @@ TEST_F(HistoryTest, ChangeWithoutAStepStaysWithTheLastStep) {
     expectAt(after, "redone with the speed");
 }
 
+// Items at positions 2 and 10 of twelve: as numbers, so they keep their order.
+TEST_F(HistoryTest, SeveralLayerMovesKeepTheirOrderAndAreOneStep) {
+    for (int i = 0; i < 12; ++i) {
+        add("I" + std::to_string(i));
+    }
+    const Position before = here();
+    const EntryId two = container().getTreeNode(2, 0)->id;
+    const EntryId ten = container().getTreeNode(10, 0)->id;
+    ASSERT_EQ(m_document.moveLayers({ten, two}, EditorDocument::LayerMove::ToFront), Status::Done);
+    EXPECT_EQ(container().getTreeNode(0, 0)->id, two);
+    EXPECT_EQ(container().getTreeNode(1, 0)->id, ten);
+    expectValidLayers();
+    ASSERT_EQ(m_document.moveLayers({two, ten}, EditorDocument::LayerMove::ToBack), Status::Done);
+    EXPECT_EQ(container().getTreeNode(10, 0)->id, two);
+    EXPECT_EQ(container().getTreeNode(11, 0)->id, ten);
+    expectValidLayers();
+    ASSERT_TRUE(m_document.undo());
+    ASSERT_TRUE(m_document.undo());
+    expectAt(before, "both moves undone in two steps");
+}
+
 } // namespace
