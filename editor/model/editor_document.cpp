@@ -183,6 +183,15 @@ EditorDocument::EditorDocument(Folders folders, StageHost& host)
     m_path = defaultPath();
     m_dialogFolder = m_folders.program;
     m_container.setSettleHandler([this] { settle(); });
+    // A step that keeps a copy of its item is recorded before its change is made (the
+    // shell records "Move" and then moves): the document as it stands then, with any
+    // change made since the last step, is that step's starting position. Only the
+    // first step of an operation counts, before anything of it has changed.
+    m_history.setRecordHandler([this](UndoKind kind) {
+        if (!m_settling && m_document && copiesItem(kind) && m_history.stepCount() == m_seenSteps) {
+            m_undo.replaceCurrent(snapshot());
+        }
+    });
     if (m_document) {
         resetState();
     }

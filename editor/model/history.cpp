@@ -22,6 +22,9 @@ bool copiesItem(UndoKind kind) {
 
 void History::record(UndoKind kind, std::string caption, UndoTarget target, DocumentHandle backup,
                      bool severalSelected) {
+    if (m_recordHandler) {
+        m_recordHandler(kind);
+    }
     m_modified = true;
     m_undoEnabled = true;
     m_undoCaption = severalSelected ? "&Undo" : "&Undo " + caption;

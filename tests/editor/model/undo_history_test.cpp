@@ -469,4 +469,32 @@ TEST_F(HistoryTest, SeveralLayerMovesKeepTheirOrderAndAreOneStep) {
     expectAt(before, "both moves undone in two steps");
 }
 
+// The stage records "Move" first and then changes the item's records itself: each
+// Undo goes back exactly one move.
+TEST_F(HistoryTest, StepsRecordedBeforeTheirChange) {
+    add("Balloon");
+    auto moveTo = [&](int x) {
+        container().recordStep(UndoKind::EditItem, "Move", 0, 0);
+        const ObjectEntry& entry = container().getTreeNode(0, 0)->entry;
+        for (std::int32_t a = entry.actionStart; a <= entry.actionEnd; ++a) {
+            if (std::string_view(EfxGetActionType(doc(), a)) == "Position") {
+                EfxEditActionPos(EfxGetAction(doc(), a), x, x);
+            }
+        }
+    };
+    auto x = [&] { return positionsOf(doc(), container().getTreeNode(0, 0)->entry).at(0).first; };
+    moveTo(200);
+    moveTo(300);
+    EXPECT_EQ(x(), 300);
+    EXPECT_EQ(m_document.history().undoCaption(), "&Undo Move");
+    ASSERT_TRUE(m_document.undo());
+    EXPECT_EQ(x(), 200);
+    ASSERT_TRUE(m_document.undo());
+    EXPECT_EQ(x(), 100);
+    ASSERT_TRUE(m_document.redo());
+    EXPECT_EQ(x(), 200);
+    ASSERT_TRUE(m_document.redo());
+    EXPECT_EQ(x(), 300);
+}
+
 } // namespace
