@@ -463,6 +463,10 @@ bool TmainForm::createForms() {
                 &TmainForm::refreshFromDocument);
         connect(m_objectContainer->tree(), &QTreeWidget::itemSelectionChanged, this,
                 &TmainForm::updateCommandStates);
+        connect(m_objectContainer->treeView(), &ui::ObjectTreeView::effectDropped, this,
+                [this](const ui::GalleryDrag& effect, const ui::TreePlace& place) {
+                    galleryDrop(effect, QPoint(), QSize(), place.position);
+                });
         connect(m_objectContainer, &ui::TobjectContainer::nodeMenuRequested, this,
                 [this](bool firstPeriod, QPoint global) {
                     action("editObject")->setEnabled(!firstPeriod);

@@ -279,6 +279,11 @@ bool dropOn(QWidget* target, const QMimeData* data, QPoint at) {
     if (!enter.isAccepted()) {
         return false;
     }
+    QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    if (!move.isAccepted()) {
+        return false;
+    }
     QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
     return drop.isAccepted();
@@ -466,6 +471,30 @@ TEST_F(GalleryDrops, AnEffectLandsOnTheItemUnderThePointer) {
     ASSERT_EQ(item->childCount(), 1);
     EXPECT_EQ(item->child(0)->text(0), effect);
     EXPECT_EQ(form()->effectFrame(), nullptr);
+}
+
+TEST_F(GalleryDrops, AnEffectDroppedOnATreeNode) {
+    const QPoint middle(form()->width() / 2, (form()->height() - 45) / 2);
+    const QString character = dropFirst(kCharacter, "char", middle);
+    main->galleryForm()->pageControl()->setCurrentIndex(kEffect);
+    GalleryListView* effects = main->galleryForm()->listView(kEffect);
+    ASSERT_GT(effects->count(), 0);
+    const GalleryDrag effect = effects->dragOf(effects->item(0));
+    std::unique_ptr<QMimeData> data(editor::ui::galleryMimeData(effect));
+
+    // Not on the period node.
+    const std::string before = shell_test::treeDump(tree());
+    QTreeWidgetItem* start = tree()->topLevelItem(0);
+    EXPECT_FALSE(dropOn(tree()->viewport(), data.get(), tree()->visualItemRect(start).center()));
+    EXPECT_EQ(shell_test::treeDump(tree()), before);
+
+    QTreeWidgetItem* item = start->child(0);
+    ASSERT_EQ(item->text(0), character);
+    EXPECT_TRUE(dropOn(tree()->viewport(), data.get(), tree()->visualItemRect(item).center()));
+    EXPECT_EQ(main->action("undoItem")->text(), "&Undo Add Effect");
+    item = tree()->topLevelItem(0)->child(0);
+    ASSERT_EQ(item->childCount(), 1);
+    EXPECT_EQ(item->child(0)->text(0), effect.caption);
 }
 
 } // namespace
