@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "core/four_cc.h"
 #include "group_structure.h"
@@ -77,6 +79,21 @@ std::optional<std::size_t> appendBareScript(EngineDocument& d, const EngineScrip
     return appendScript(d, std::move(copy));
 }
 
+// An item's own length in frames: the duration of its one script, or from the start
+// of its first script to the end of the one that ends last.
+std::int32_t itemLength(const std::vector<std::unique_ptr<EngineScript>>& scripts,
+                        const std::vector<std::size_t>& shows) {
+    const EngineScript& first = *scripts[shows.front()];
+    if (shows.size() == 1) {
+        return first.length;
+    }
+    std::int32_t end = 0;
+    for (std::size_t n : shows) {
+        end = std::max(end, std::int32_t(scripts[n]->start) + scripts[n]->length);
+    }
+    return std::max(end - std::int32_t(first.start), 0);
+}
+
 } // namespace
 
 std::string_view itemErrorMessage(ItemError error) {
@@ -84,6 +101,7 @@ std::string_view itemErrorMessage(ItemError error) {
     case ItemError::None: return "";
     case ItemError::NoDocument: return "no document";
     case ItemError::MissingScript: return "an item of the source has no script";
+    case ItemError::StrayScript: return "a script of the source shows no item";
     case ItemError::BadRange: return "the item's range lies outside the document";
     case ItemError::BadLabel: return "the effect's name is too long for a label";
     case ItemError::TableFull: return "the document cannot hold more records";
@@ -100,72 +118,94 @@ MergeResult mergeItems(EngineDocument* document, const EngineDocument* source) {
     const EngineDocument& s = *source;
     const TableSizes before(d);
     try {
-        // Taken before anything is added, so a document merged into itself gains one
-        // copy of each of the items it had.
-        std::vector<std::size_t> items;
+        // Everything is read from the source before anything is added, so a document
+        // merged into itself gains one copy of each of the items it had.
+        struct SourceItem {
+            std::size_t object = 0;         // the object standing for the item
+            std::vector<std::size_t> shows; // the document scripts that show it
+        };
+        std::vector<SourceItem> items;
         {
             const GroupStructure groups(s);
+            // The item each outermost object stands for, by that object's index.
+            std::vector<std::int32_t> itemOf(s.objects.size(), kUnmapped);
             for (std::size_t i = 0; i < s.objects.size(); ++i) {
                 if (std::string_view(groups.typeWord(i)) != "Group") {
-                    items.push_back(i);
+                    itemOf[groups.outermost(i)] = std::int32_t(items.size());
+                    items.push_back({i, {}});
                 }
             }
-        }
-        if (items.size() > s.scripts.size()) {
-            return {ItemError::MissingScript, {}};
-        }
-        const std::vector<std::unique_ptr<EngineScript>> scripts = [&] {
-            std::vector<std::unique_ptr<EngineScript>> copies;
-            for (std::size_t i = 0; i < items.size(); ++i) {
-                copies.push_back(cloneScript(*s.scripts[i]));
+            // A script belongs to the item of the first object it shows; one that
+            // shows nothing belongs to no item and is left out.
+            for (std::size_t n = 0; n < s.scripts.size(); ++n) {
+                const auto& shown = s.scripts[n]->objectIndices;
+                if (shown.empty()) {
+                    continue;
+                }
+                const std::int32_t owner = shown.front() < s.objects.size()
+                                               ? itemOf[groups.outermost(shown.front())]
+                                               : kUnmapped;
+                if (owner == kUnmapped) {
+                    return {ItemError::StrayScript, {}};
+                }
+                items[std::size_t(owner)].shows.push_back(n);
             }
-            return copies;
-        }();
+        }
+        for (const SourceItem& item : items) {
+            if (item.shows.empty()) {
+                return {ItemError::MissingScript, {}};
+            }
+        }
+        std::vector<std::unique_ptr<EngineScript>> scripts(s.scripts.size());
+        for (const SourceItem& item : items) {
+            for (std::size_t n : item.shows) {
+                scripts[n] = cloneScript(*s.scripts[n]);
+            }
+        }
 
         MergeResult result;
         std::vector<std::int32_t> objectMap(s.objects.size(), kUnmapped);
-        std::vector<std::size_t> newScripts;
-        std::vector<std::size_t> newGroups;
-        for (std::size_t i = 0; i < items.size(); ++i) {
+        // Each copied script with the source script it copies.
+        std::vector<std::pair<std::size_t, std::size_t>> copies;
+        for (const SourceItem& item : items) {
             ItemEntry entry;
             entry.objectStart = std::int32_t(d.objects.size());
             entry.actionStart = std::int32_t(d.actions.size());
             entry.scriptStart = std::int32_t(d.scripts.size());
-
-            const auto group = copyObjectItem(d, s, items[i], &objectMap);
-            const auto script = group ? appendBareScript(d, *scripts[i]) : std::nullopt;
-            if (!script) {
+            if (!copyObjectItem(d, s, item.object, &objectMap)) {
                 before.restore(d);
                 return {ItemError::TableFull, {}};
             }
-            for (std::uint16_t from : scripts[i]->actionIndices) {
-                const auto action = from < s.actions.size()
-                                        ? appendAction(d, cloneAction(*s.actions[from]))
-                                        : std::nullopt;
-                if (!action) {
+            for (std::size_t n : item.shows) {
+                const auto script = appendBareScript(d, *scripts[n]);
+                if (!script) {
                     before.restore(d);
                     return {ItemError::TableFull, {}};
                 }
-                d.scripts[*script]->actionIndices.push_back(std::uint16_t(*action));
+                for (std::uint16_t from : scripts[n]->actionIndices) {
+                    const auto action = from < s.actions.size()
+                                            ? appendAction(d, cloneAction(*s.actions[from]))
+                                            : std::nullopt;
+                    if (!action) {
+                        before.restore(d);
+                        return {ItemError::TableFull, {}};
+                    }
+                    d.scripts[*script]->actionIndices.push_back(std::uint16_t(*action));
+                }
+                copies.emplace_back(*script, n);
             }
             entry.objectEnd = std::int32_t(d.objects.size()) - 1;
             entry.actionEnd = std::int32_t(d.actions.size()) - 1;
             entry.scriptEnd = std::int32_t(d.scripts.size()) - 1;
-            entry.maxFrame = scripts[i]->length;
+            entry.maxFrame = itemLength(scripts, item.shows);
             result.entries.push_back(entry);
-            newScripts.push_back(*script);
-            newGroups.push_back(*group);
         }
 
         // Object references are set once every item is in place, so that a script
-        // naming a later item finds its copy too. The first reference stands for the
-        // script's own item and becomes the item's new group.
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            auto& references = d.scripts[newScripts[i]]->objectIndices;
-            references.push_back(std::uint16_t(newGroups[i]));
-            const auto& original = scripts[i]->objectIndices;
-            for (std::size_t n = 1; n < original.size(); ++n) {
-                const std::uint16_t from = original[n];
+        // naming another item finds its copy too.
+        for (const auto& [copy, original] : copies) {
+            auto& references = d.scripts[copy]->objectIndices;
+            for (std::uint16_t from : scripts[original]->objectIndices) {
                 if (from < objectMap.size() && objectMap[from] != kUnmapped) {
                     references.push_back(std::uint16_t(objectMap[from]));
                 }

@@ -1,5 +1,7 @@
 // The background, script timing, labels and the stage queries.
 
+#include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "core/quantizer.h"
@@ -147,6 +149,16 @@ int32_t EfxGetActionLabel(EngineDocument* document, int32_t index, char* text, u
 }
 int32_t EfxGetScriptLabel(EngineDocument* document, int32_t index, char* text, uint8_t* flag) {
     return getLabel(scriptAt(document, index), text, flag);
+}
+int32_t EfxGetObjectLabelEx(EngineDocument* document, int32_t index, char* text, int32_t size) {
+    const auto* object = objectAt(document, index);
+    if (!object || size < 0) {
+        return -1;
+    }
+    const std::string& label = object->label ? *object->label : std::string();
+    copyToBuffer(text, std::size_t(size), label);
+    // Labels are at most 1023 bytes when set here; a file may hold longer ones.
+    return std::int32_t(std::min<std::size_t>(label.size(), INT32_MAX));
 }
 
 // ---- stage queries ---------------------------------------------------------------------------

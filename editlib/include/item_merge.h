@@ -40,11 +40,12 @@ inline constexpr std::int32_t kNoIndex = 5000;
 enum class ItemError {
     None,
     NoDocument,    // a null document was given
-    MissingScript, // the source has fewer document scripts than items
+    MissingScript, // an item of the source is shown by no document script
     BadRange,      // an entry's range lies outside its table or runs backwards
     BadLabel,      // an effect name too long for a label (1023 characters with "_EFFECT")
     TableFull,     // a table would grow beyond the records a document holds
     OutOfMemory,
+    StrayScript, // a document script of the source shows first an object of no item
 };
 
 // A short English description of an error ("" for None).
@@ -59,15 +60,20 @@ struct MergeResult {
 };
 
 // Merges every item of `source` into `document`. The items are the objects of
-// `source` whose type word (EfxGetObjectType) is not "Group"; the i-th of them is
-// paired with document script i of `source`. For each, in order: the object is
-// copied as a whole item (its group, members and the actions of its group scripts;
-// see EfxAddObject), then script i with its timing and label; the copied script
-// shows the item's new group first, its further object references are renumbered to
-// the copies of the objects they name (a reference to an object no item copies is
-// dropped), and each of its actions is copied and referenced in order. The entry's
-// ranges run from the tables' sizes before the item to their last records after it;
-// maxFrame is the duration of script i.
+// `source` whose type word (EfxGetObjectType) is not "Group", in order. Each document
+// script of `source` belongs to the item holding the first object it shows (the item's
+// group or one of its members); a script that shows nothing belongs to no item and is
+// left out. For each item, in order: the object is copied as a whole item (its group,
+// members and the actions of its group scripts; see EfxAddObject), then each of its
+// scripts in the source's order with its timing and label, its actions copied and
+// referenced in order. Once every item is in place, each copied script's object
+// references are renumbered to the copies of the objects they name, whichever item
+// holds them (a reference to an object no item copies is dropped). The entry's ranges
+// run from the tables' sizes before the item to their last records after it; maxFrame
+// is the duration of the item's one script, or for several from the start of the
+// first to the end of the one that ends last.
+// An item no script shows (MissingScript) or a script whose first object belongs to no
+// item (StrayScript) refuses the whole merge.
 // Merging into an existing item (paste, undo, mirror, effects) is the same call: the
 // caller keeps the last entry and its own kind. `source` may be `document`, which
 // then gains a copy of each of its items. On failure nothing is added to `document`.

@@ -462,6 +462,13 @@ EFX_API int32_t EfxGetActionLabel(EngineDocument* document, int32_t index, char*
                                   uint8_t* flag);
 EFX_API int32_t EfxGetScriptLabel(EngineDocument* document, int32_t index, char* text,
                                   uint8_t* flag);
+/* An object's label whatever its length: copies it into `text` (`size` bytes with the
+ * NUL, cut short when it does not fit; null or 0 = do not copy) and returns the
+ * label's full length in bytes, 0 when the object has no label (then `text` receives
+ * ""), -1 for no such object or a negative size. A caller sizes its buffer by a first
+ * call with size 0. */
+EFX_API int32_t EfxGetObjectLabelEx(EngineDocument* document, int32_t index, char* text,
+                                    int32_t size);
 
 /* ==== Stage queries ============================================================================
  */

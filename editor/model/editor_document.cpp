@@ -1,9 +1,11 @@
 #include "editor_document.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <string_view>
 #include <system_error>
 
 #include "cp1252.h"
@@ -180,6 +182,16 @@ EditorDocument::EditorDocument(Folders folders, StageHost& host)
       m_container(m_document.get(), m_history, m_selection, host) {
     m_path = defaultPath();
     m_dialogFolder = m_folders.program;
+    m_container.setSettleHandler([this] { settle(); });
+    // A step that keeps a copy of its item is recorded before its change is made (the
+    // shell records "Move" and then moves): the document as it stands then, with any
+    // change made since the last step, is that step's starting position. Only the
+    // first step of an operation counts, before anything of it has changed.
+    m_history.setRecordHandler([this](UndoKind kind) {
+        if (!m_settling && m_document && copiesItem(kind) && m_history.stepCount() == m_seenSteps) {
+            m_undo.replaceCurrent(snapshot());
+        }
+    });
     if (m_document) {
         resetState();
     }
@@ -231,6 +243,7 @@ std::int32_t EditorDocument::endFrame() const {
 // The document as Clear All leaves it: empty, the default stage record, period 0
 // with the plain background in the background colour, the stage reopened at time 0.
 void EditorDocument::resetState() {
+    m_settling = true;
     m_host.clearSelection();
     m_container.clearObjectMemory();
     EfxClear(m_document.get());
@@ -243,6 +256,8 @@ void EditorDocument::resetState() {
     m_playing = false;
     m_host.reopenStage(0);
     m_host.endFrameChanged(endFrame());
+    m_settling = false;
+    restartHistory();
 }
 
 Status EditorDocument::clearAll() {
@@ -263,6 +278,7 @@ void EditorDocument::newDocument() {
     m_path = defaultPath();
     resetState();
     m_history.reset();
+    restartHistory();
 }
 
 bool EditorDocument::hasAnimationExtension(const std::string& path) {
@@ -301,6 +317,7 @@ LoadResult EditorDocument::load(const std::string& path) {
         }
     }
 
+    m_settling = true;
     m_host.clearSelection();
     m_container.clearObjectMemory();
     EfxClear(m_document.get());
@@ -346,7 +363,9 @@ LoadResult EditorDocument::load(const std::string& path) {
 
     m_dialogFolder = folderOf(path);
     m_path = path;
+    m_settling = false;
     m_history.reset();
+    restartHistory();
     result.status = LoadStatus::Loaded;
     result.readOnly = isReadOnly();
     result.itemCount = static_cast<std::int32_t>(merged.entries.size());
@@ -398,6 +417,347 @@ SaveStatus EditorDocument::saveProgramAs(const std::string& path, BundleProblemH
         return SaveStatus::Failed;
     }
     return SaveStatus::Saved;
+}
+
+// ---- History ------------------------------------------------------------------------------
+
+DocumentSnapshot EditorDocument::snapshot() const {
+    DocumentSnapshot state;
+    if (std::optional<std::vector<std::uint8_t>> bytes = serializeDocument(m_document.get())) {
+        state.document = std::move(*bytes);
+    }
+    state.container = m_container.state();
+    return state;
+}
+
+void EditorDocument::restartHistory() {
+    m_undo.reset(snapshot());
+    m_seenSteps = m_history.stepCount();
+    m_seenRevision = m_container.revision();
+    m_history.showCommands(nullptr, nullptr);
+}
+
+// The end of an outermost change: a change marks the document modified, and a change
+// that recorded a step becomes a new position of the history.
+void EditorDocument::settle() {
+    if (m_settling || !m_document) {
+        return;
+    }
+    if (m_container.revision() != m_seenRevision) {
+        m_seenRevision = m_container.revision();
+        m_history.setModified(true);
+    }
+    if (m_history.stepCount() == m_seenSteps) {
+        return;
+    }
+    m_seenSteps = m_history.stepCount();
+    DocumentSnapshot state = snapshot();
+    state.step = m_history.step();
+    state.undoCaption = m_history.undoCaption();
+    m_undo.push(std::move(state));
+    m_history.showCommands(m_undo.undoCaption(), m_undo.redoStep());
+}
+
+void EditorDocument::restore(const DocumentSnapshot& state) {
+    m_settling = true;
+    m_host.clearSelection();
+    if (!deserializeDocument(m_document.get(), state.document)) {
+        // Only want of memory gets here: the document must not stay half restored.
+        m_settling = false;
+        newDocument();
+        return;
+    }
+    m_container.restoreState(state.container);
+    std::int32_t width = 640, height = 480, delay = 3, fourth = 0;
+    std::vector<char> title(EFX_STAGE_TEXT_SIZE, '\0'), comment(EFX_STAGE_TEXT_SIZE, '\0');
+    EfxGetStage(m_document.get(), &width, &height, &delay, &fourth, title.data(), comment.data());
+    m_stage.width = width;
+    m_stage.height = height;
+    m_stage.speed = 31 - delay;
+    m_stage.fourth = fourth;
+    m_stage.title = cp1252ToUtf8(title.data());
+    m_stage.comment = cp1252ToUtf8(comment.data());
+    m_playing = false;
+    m_host.soundMusicChanged(m_container.hasSound(), m_container.hasMusic());
+    m_host.reopenStage(m_container.currentTime());
+    m_host.endFrameChanged(endFrame());
+    m_settling = false;
+    m_seenRevision = m_container.revision();
+    m_history.setModified(true);
+    m_history.showCommands(m_undo.undoCaption(), m_undo.redoStep());
+}
+
+bool EditorDocument::undo() {
+    if (!m_document || isReadOnly() || !m_undo.canUndo()) {
+        return false;
+    }
+    // What changed since the last step without a step of its own stays with it, so
+    // that Redo brings it back.
+    m_undo.replaceCurrent(snapshot());
+    const DocumentSnapshot* previous = m_undo.back();
+    if (!previous) {
+        return false;
+    }
+    restore(*previous);
+    return true;
+}
+
+bool EditorDocument::redo() {
+    if (!m_document || isReadOnly() || !m_undo.canRedo()) {
+        return false;
+    }
+    const DocumentSnapshot* next = m_undo.forward();
+    if (!next) {
+        return false;
+    }
+    restore(*next);
+    return true;
+}
+
+// ---- Item commands --------------------------------------------------------------------------
+
+Status EditorDocument::copyItem(std::int32_t position, std::int32_t period) {
+    const ItemNode* node = m_container.getTreeNode(position, period);
+    if (!node || node->background || !node->entry.hasRecords()) {
+        return Status::NoSuchNode;
+    }
+    DocumentHandle copy = m_container.copyItem(position, period);
+    if (!copy) {
+        return Status::EngineRefused;
+    }
+    m_clipboard = std::move(copy);
+    m_clipboardName = node->name;
+    m_pasteCount = 1;
+    return Status::Done;
+}
+
+Status EditorDocument::cutItem(std::int32_t position, std::int32_t period) {
+    if (isReadOnly()) {
+        return Status::ReadOnly;
+    }
+    const Status copied = copyItem(position, period);
+    if (copied != Status::Done) {
+        return copied;
+    }
+    return m_container.removeObject(position, period);
+}
+
+std::optional<EntryId> EditorDocument::paste(Status* status) {
+    Status ignored = Status::Done;
+    Status& result = status ? *status : ignored;
+    if (!m_document || !m_clipboard) {
+        result = Status::NotAllowed;
+        return std::nullopt;
+    }
+    if (isReadOnly()) {
+        result = Status::ReadOnly;
+        return std::nullopt;
+    }
+    const ObjectContainer::SettleScope scope(m_container);
+    const std::int32_t period = m_container.currentPeriod();
+    const MergeResult merged = mergeItems(m_document.get(), m_clipboard.get());
+    if (!merged.ok() || merged.entries.size() != 1) {
+        for (auto it = merged.entries.rbegin(); it != merged.entries.rend(); ++it) {
+            deleteItemRecords(m_document.get(), *it);
+        }
+        result = Status::EngineRefused;
+        return std::nullopt;
+    }
+    ObjectEntry entry = merged.entries.front();
+    const std::int32_t layer = m_container.getNextLayer(period);
+    const std::optional<std::int32_t> next = relayerItem(m_document.get(), entry, layer);
+    if (!next) {
+        deleteItemRecords(m_document.get(), entry);
+        result = Status::NoFreeLayer;
+        return std::nullopt;
+    }
+    if (!m_container.hasFreeLayer(period) || *next < 1) {
+        deleteItemRecords(m_document.get(), entry);
+        result = Status::NoFreeLayer;
+        return std::nullopt;
+    }
+    m_container.increaseNextLayer(period, *next - layer);
+    const std::int32_t offset = kPasteOffset * m_pasteCount;
+    for (std::int32_t a = entry.actionStart; a >= 0 && a <= entry.actionEnd; ++a) {
+        if (std::string_view(EfxGetActionType(m_document.get(), a)) == "Position") {
+            std::int32_t x = 0, y = 0;
+            EngineAction* action = EfxGetAction(m_document.get(), a);
+            EfxGetActionPos(action, &x, &y);
+            EfxEditActionPos(action, x + offset, y + offset);
+        }
+    }
+    std::int32_t start = 0, duration = 1;
+    if (EfxGetScriptTiming(m_document.get(), entry.scriptStart, &start, &duration)) {
+        EfxSetScriptTiming(m_document.get(), entry.scriptStart, m_container.currentTime(),
+                           duration);
+    }
+    ++m_pasteCount;
+    const std::optional<EntryId> id =
+        m_container.addPictureToObjectContainer(m_clipboardName, entry, period);
+    if (!id) {
+        deleteItemRecords(m_document.get(), entry);
+        m_container.increaseNextLayer(period, layer - *next);
+        result = Status::EngineRefused;
+        return std::nullopt;
+    }
+    m_container.recordStep(UndoKind::AddItem, "Paste", 0, period);
+    m_container.adjustDuration(period);
+    m_host.restartPaused();
+    m_host.endFrameChanged(endFrame());
+    result = Status::Done;
+    return id;
+}
+
+Status EditorDocument::mirrorItem(std::int32_t position, std::int32_t period, bool flip) {
+    if (isReadOnly()) {
+        return Status::ReadOnly;
+    }
+    const ItemNode* node = m_container.getTreeNode(position, period);
+    if (!node || node->background || !node->entry.hasRecords()) {
+        return Status::NoSuchNode;
+    }
+    const ObjectContainer::SettleScope scope(m_container);
+    m_container.recordStep(UndoKind::EditItem, flip ? "Flip" : "Mirror", position, period);
+    std::optional<ObjectEntry> entry = m_container.relocateItem(position, period);
+    if (!entry) {
+        return Status::EngineRefused;
+    }
+    EngineDocument* doc = m_document.get();
+    const std::int32_t value = flip ? 2 : 1;
+    std::vector<std::int32_t> mirrors;
+    for (std::int32_t a = entry->actionStart; a >= 0 && a <= entry->actionEnd; ++a) {
+        if (std::string_view(EfxGetActionType(doc, a)) == "Mirror") {
+            mirrors.push_back(a);
+        }
+    }
+    if (mirrors.empty()) {
+        const std::int32_t action = EfxCreateActionMirror(doc, value);
+        if (action < 0) {
+            return Status::EngineRefused;
+        }
+        EngineObject* group = EfxGetObject(doc, entry->labelObject());
+        const std::int32_t scripts = group ? EfxGetObjectGroupScriptCount(group) : 0;
+        for (std::int32_t s = 0; s < scripts; ++s) {
+            EfxAddScriptAction(doc, EfxGetObjectGroupScript(group, s), action);
+        }
+        if (entry->actionCount() == 0) {
+            entry->actionStart = action;
+        }
+        entry->actionEnd = action;
+    } else {
+        const std::int32_t index = mirrors.front();
+        std::int32_t mode = 0;
+        EfxGetActionMirror(EfxGetAction(doc, index), &mode);
+        if (mode == value) {
+            EfxDeleteAction(doc, index);
+            if (entry->actionEnd == entry->actionStart) {
+                entry->actionStart = kNoIndex;
+                entry->actionEnd = kNoIndex;
+            } else {
+                --entry->actionEnd;
+            }
+        } else {
+            const std::int32_t next =
+                (mode != 3 && value != 3) ? mode + value : std::abs(mode - value);
+            EfxEditActionMirror(EfxGetAction(doc, index), next);
+        }
+    }
+    m_container.setItemEntry(position, period, *entry);
+    m_host.clearSelection();
+    m_host.showFrame(m_container.currentTime());
+    return Status::Done;
+}
+
+Status EditorDocument::moveLayer(std::int32_t position, std::int32_t period, LayerMove move) {
+    const std::int32_t items = m_container.getNodeCount(period) - 1; // the background last
+    if (position < 0 || position >= items) {
+        return Status::NoSuchNode;
+    }
+    std::int32_t to = position;
+    switch (move) {
+    case LayerMove::ToFront: to = 0; break;
+    case LayerMove::Forward: to = position - 1; break;
+    case LayerMove::Back: to = position + 1; break;
+    case LayerMove::ToBack: to = items - 1; break;
+    }
+    if (to < 0 || to >= items || to == position) {
+        return Status::NotAllowed;
+    }
+    const Status status = m_container.swapLayer(position, to, period);
+    m_host.clearSelection();
+    return status;
+}
+
+Status EditorDocument::moveLayers(const std::vector<EntryId>& items, LayerMove move) {
+    if (isReadOnly()) {
+        return Status::ReadOnly;
+    }
+    const std::int32_t period = m_container.currentPeriod();
+    std::vector<std::pair<std::int32_t, EntryId>> byPosition;
+    for (EntryId id : items) {
+        const std::optional<NodePlace> place = m_container.find(id);
+        if (place && place->period == period) {
+            byPosition.emplace_back(place->position, id);
+        }
+    }
+    if (byPosition.empty()) {
+        return Status::NoSuchNode;
+    }
+    std::sort(byPosition.begin(), byPosition.end());
+    if (move == LayerMove::ToFront || move == LayerMove::Back) {
+        std::reverse(byPosition.begin(), byPosition.end());
+    }
+    const ObjectContainer::SettleScope scope(m_container);
+    Status result = Status::NotAllowed;
+    for (const auto& [position, id] : byPosition) {
+        const std::optional<NodePlace> place = m_container.find(id);
+        if (place && moveLayer(place->position, period, move) == Status::Done) {
+            result = Status::Done;
+        }
+    }
+    return result;
+}
+
+Status EditorDocument::deleteItems(const std::vector<EntryId>& items) {
+    if (isReadOnly()) {
+        return Status::ReadOnly;
+    }
+    std::vector<NodePlace> places;
+    for (EntryId id : items) {
+        if (const std::optional<NodePlace> place = m_container.find(id)) {
+            places.push_back(*place);
+        }
+    }
+    if (places.empty()) {
+        return Status::NoSuchNode;
+    }
+    // The back-most first (largest position as a number), so that the positions of
+    // the items still to go do not move.
+    std::sort(places.begin(), places.end(), [](const NodePlace& a, const NodePlace& b) {
+        return a.period != b.period ? a.period > b.period : a.position > b.position;
+    });
+    const ObjectContainer::SettleScope scope(m_container);
+    Status result = Status::Done;
+    for (const NodePlace& place : places) {
+        const Status status = m_container.removeObject(place.position, place.period);
+        if (status != Status::Done) {
+            result = status;
+        }
+    }
+    if (places.size() > 1) {
+        m_container.recordStep(UndoKind::RemoveItem, "Delete", 0, places.back().period);
+    }
+    m_selection.clear();
+    m_host.clearSelection();
+    return result;
+}
+
+Status EditorDocument::removeSound() {
+    return m_container.removeTrack(false);
+}
+
+Status EditorDocument::removeMusic() {
+    return m_container.removeTrack(true);
 }
 
 } // namespace editor::model

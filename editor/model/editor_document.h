@@ -16,6 +16,7 @@
 #include "selection.h"
 #include "self_playing.h"
 #include "stage_host.h"
+#include "undo_stack.h"
 
 namespace editor::model {
 
@@ -103,6 +104,7 @@ public:
     History& history() { return m_history; }
     const History& history() const { return m_history; }
     Selection& selection() { return m_selection; }
+    StageHost& host() { return m_host; }
 
     // ---- State -------------------------------------------------------------------------------
     const std::string& path() const { return m_path; }
@@ -163,7 +165,62 @@ public:
     SaveStatus saveProgramAs(const std::string& path, BundleProblemHandler& problems,
                              std::string* programPath = nullptr);
 
+    // ---- History -----------------------------------------------------------------------------
+    // Edit > Undo and Redo: the document goes back to the position before the last
+    // step, or forward to the next one, tables, tree and stage alike. False (nothing
+    // changed) when there is none or the document is read-only. The history holds
+    // UndoStack::kMaxSteps steps; a new step drops what could be redone.
+    bool undo();
+    bool redo();
+    const UndoStack& undoStack() const { return m_undo; }
+
+    // ---- Item commands -----------------------------------------------------------------------
+    // Edit > Copy: the item at `position` of `period` into the editor's own clipboard
+    // document (not the system clipboard). NoSuchNode for the background node or no
+    // item.
+    Status copyItem(std::int32_t position, std::int32_t period);
+    // Edit > Cut: Copy, then the item removed (its "Remove ..." step).
+    Status cutItem(std::int32_t position, std::int32_t period);
+    bool canPaste() const { return m_clipboard != nullptr; }
+    // Edit > Paste: the clipboard's item merged into the current period as its
+    // front-most item with a fresh layer, step "Paste": its "Position" actions moved
+    // by kPasteOffset x the paste count (1 after Copy or Cut, then 2, 3 ...) in x and
+    // y, its first script starting at the current time. NoFreeLayer (nothing
+    // changed) when the period has no layer left ("Too Many Objects!").
+    static constexpr std::int32_t kPasteOffset = 15;
+    std::optional<EntryId> paste(Status* status = nullptr);
+    std::int32_t pasteCount() const { return m_pasteCount; }
+
+    // "Mirror Left To Right" (flip false) and "Flip Top To Bottom" (flip true) of the
+    // item at `position`: steps "Mirror" / "Flip". The item's mirror mode (1 left-right,
+    // 2 top-bottom, 3 both) is toggled; mirroring twice leaves no "Mirror" action.
+    Status mirrorItem(std::int32_t position, std::int32_t period, bool flip);
+
+    // Layer commands on the item at `position` of `period` (the background excluded):
+    // "Bring To Front", "Forward One Layer", "Back One Layer", "Send To Back". A move
+    // that would change nothing is refused with NotAllowed (no step).
+    enum class LayerMove { ToFront, Forward, Back, ToBack };
+    Status moveLayer(std::int32_t position, std::int32_t period, LayerMove move);
+    // The same for several selected items of the current period, as one step: taken by
+    // their positions as numbers in the order that keeps their order among themselves
+    // (the back-most first to the front and one back, the front-most first to the back
+    // and one forward). NoSuchNode when none of them is there.
+    Status moveLayers(const std::vector<EntryId>& items, LayerMove move);
+
+    // Delete with the stage selection: each selected item is removed, as one step
+    // "Delete" that Undo takes back whole. Items are taken in the order of their
+    // positions (as numbers), the back-most first, so earlier removals never move the
+    // later ones. Ids that are gone are skipped.
+    Status deleteItems(const std::vector<EntryId>& items);
+    // Edit > Remove Sound / Remove Music (steps "Remove Sound" / "Remove Music").
+    Status removeSound();
+    Status removeMusic();
+
 private:
+    void settle();
+    void restartHistory();
+    void restore(const DocumentSnapshot& snapshot);
+    DocumentSnapshot snapshot() const;
     void writeStage();
     void resetState();
 
@@ -178,6 +235,13 @@ private:
     std::string m_dialogFolder;
     bool m_playing = false;
     std::uint32_t m_backgroundColour = 0xFFFFFF;
+    UndoStack m_undo;
+    std::uint64_t m_seenSteps = 0;
+    std::uint64_t m_seenRevision = 0;
+    bool m_settling = false;
+    DocumentHandle m_clipboard;
+    std::string m_clipboardName;
+    std::int32_t m_pasteCount = 0;
 };
 
 } // namespace editor::model

@@ -22,6 +22,9 @@ bool copiesItem(UndoKind kind) {
 
 void History::record(UndoKind kind, std::string caption, UndoTarget target, DocumentHandle backup,
                      bool severalSelected) {
+    if (m_recordHandler) {
+        m_recordHandler(kind);
+    }
     m_modified = true;
     m_undoEnabled = true;
     m_undoCaption = severalSelected ? "&Undo" : "&Undo " + caption;
@@ -35,6 +38,7 @@ void History::record(UndoKind kind, std::string caption, UndoTarget target, Docu
     step.caption = std::move(caption);
     step.target = target;
     m_step = std::move(step);
+    ++m_stepCount;
     ++m_revision;
 }
 
@@ -63,6 +67,14 @@ void History::markRedone() {
     m_undoCaption = m_step ? "&Undo " + m_step->caption : "&Undo";
     m_redoEnabled = false;
     m_redoCaption = "Redo";
+    ++m_revision;
+}
+
+void History::showCommands(const std::string* undoCaption, const UndoStep* redoStep) {
+    m_undoEnabled = undoCaption != nullptr;
+    m_undoCaption = undoCaption ? *undoCaption : "&Undo";
+    m_redoEnabled = redoStep != nullptr;
+    m_redoCaption = redoStep ? "&Redo " + redoStep->caption : "Redo";
     ++m_revision;
 }
 

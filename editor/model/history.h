@@ -8,6 +8,7 @@
 // index shifts of later removals, as well as by its position at the time.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -118,6 +119,19 @@ public:
     // A new or opened document: no step, no backup, not modified.
     void reset();
 
+    // Sets the command states for a position of the multi-step history: undo enabled
+    // with `undoCaption` when there is a step to take back, redo with "&Redo " + the
+    // caption of the step to make again.
+    void showCommands(const std::string* undoCaption, const UndoStep* redoStep);
+    // Called at the start of every record(), before the step is kept: the editor
+    // document brings its history up to date there for steps recorded before their
+    // change is made.
+    void setRecordHandler(std::function<void(UndoKind)> handler) {
+        m_recordHandler = std::move(handler);
+    }
+    // Grows by one with every recorded step.
+    std::uint64_t stepCount() const { return m_stepCount; }
+
     // Grows by one with every change of the history's state.
     std::uint64_t revision() const { return m_revision; }
 
@@ -130,6 +144,8 @@ private:
     std::string m_undoCaption = "&Undo";
     std::string m_redoCaption = "Redo";
     std::uint64_t m_revision = 0;
+    std::uint64_t m_stepCount = 0;
+    std::function<void(UndoKind)> m_recordHandler;
 };
 
 } // namespace editor::model

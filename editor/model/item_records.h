@@ -15,13 +15,12 @@ namespace editor::model {
 
 enum class MergeError {
     None = 0,
-    // The source has an item (object not of type "Group") with no document script of
-    // the same number to time it.
+    // The source has an item (object not of type "Group") that no document script
+    // shows.
     MissingScript,
-    // A script names an object outside the item being copied, which cannot be
-    // renumbered into the target.
+    // A document script of the source shows first an object that belongs to no item.
     UnmappedReference,
-    // The library refused a copy or a link (a table full, a bad record).
+    // The library refused the merge (a table full, no memory, no document).
     EngineRefused,
 };
 
@@ -33,17 +32,19 @@ struct MergeResult {
     bool ok() const { return error == MergeError::None; }
 };
 
-// Merges every item of `source` into `target`: the i-th object of `source` that is
-// not of type "Group" is copied as a whole item (EfxAddObject) together with document
-// script i, whose object and action references are all renumbered into `target`.
-// Every library result is checked; on any failure `target` gets back exactly the
-// records it had (what was appended is deleted again) and the entries are empty.
+// Merges every item of `source` into `target` through the editing library's item
+// merge (editlib::mergeItems in item_merge.h): each object of `source` not of type
+// "Group" is copied as a whole item together with every document script that shows
+// it (the scripts whose first object is one of the item's), their object references
+// renumbered to the copies whichever item holds them and their actions copied. On any
+// failure `target` keeps exactly the records it had and the entries are empty.
 MergeResult mergeItems(EngineDocument* target, EngineDocument* source);
 
-// Copies the item `entry` names from `document` into a new document: its objects that
-// are not "Group" (each copying its whole group), then its scripts with their object
-// references renumbered relative to objectStart and their actions copied. Null when
-// the engine refuses any step.
+// Copies the item `entry` names from `document` into a new document (editlib::copyItem):
+// its objects that are not "Group" (each copying its whole group), then its scripts
+// with their object references renumbered to the copies (references to objects outside
+// the item are dropped) and their actions copied. Null when a range lies outside its
+// table or the library refuses a step.
 DocumentHandle copyItemToFreshDocument(EngineDocument* document, const ObjectEntry& entry);
 
 // True when every non-empty range of the entry lies inside its table.

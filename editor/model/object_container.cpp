@@ -177,6 +177,7 @@ NodeImage ObjectContainer::nodeImage(const ItemNode& node) {
 }
 
 void ObjectContainer::setSoundEntry(const ObjectEntry& entry) {
+    const SettleScope settle(*this);
     m_sound = entry;
     m_sound.efxType = ObjectKind::Sound;
     m_host.soundMusicChanged(hasSound(), hasMusic());
@@ -184,6 +185,7 @@ void ObjectContainer::setSoundEntry(const ObjectEntry& entry) {
 }
 
 void ObjectContainer::setMusicEntry(const ObjectEntry& entry) {
+    const SettleScope settle(*this);
     m_music = entry;
     m_music.efxType = ObjectKind::Music;
     m_host.soundMusicChanged(hasSound(), hasMusic());
@@ -206,6 +208,7 @@ std::int32_t ObjectContainer::getNextLayer(std::int32_t period) const {
 }
 
 void ObjectContainer::setPeriodLength(std::int32_t period, std::int32_t length) {
+    const SettleScope settle(*this);
     if (period >= 0 && period < periodCount()) {
         m_periods[static_cast<std::size_t>(period)].length = std::clamp(length, 1, kMaxFrame);
         touch();
@@ -213,6 +216,7 @@ void ObjectContainer::setPeriodLength(std::int32_t period, std::int32_t length) 
 }
 
 void ObjectContainer::increaseNextLayer(std::int32_t period, std::int32_t amount) {
+    const SettleScope settle(*this);
     if (period >= 0 && period < periodCount()) {
         m_periods[static_cast<std::size_t>(period)].nextLayer += amount;
         touch();
@@ -221,6 +225,7 @@ void ObjectContainer::increaseNextLayer(std::int32_t period, std::int32_t amount
 
 std::int32_t ObjectContainer::addPeriodToObjectContainer(std::int32_t start, std::int32_t nextLayer,
                                                          std::int32_t length) {
+    const SettleScope settle(*this);
     Period period;
     period.start = start;
     period.nextLayer = nextLayer;
@@ -231,6 +236,7 @@ std::int32_t ObjectContainer::addPeriodToObjectContainer(std::int32_t start, std
 }
 
 Status ObjectContainer::addBgColorToObjectContainer(std::int32_t period) {
+    const SettleScope settle(*this);
     if (period < 0 || period >= periodCount()) {
         return Status::NoSuchPeriod;
     }
@@ -257,6 +263,7 @@ std::optional<EntryId> ObjectContainer::insertItem(std::int32_t period, ItemNode
 std::optional<EntryId> ObjectContainer::addToObjectContainer(const std::string& caption,
                                                              const ObjectEntry& entry,
                                                              std::int32_t period, bool replaced) {
+    const SettleScope settle(*this);
     if (isReadOnly() || !this->period(period) || !entry.hasRecords()) {
         return std::nullopt;
     }
@@ -294,6 +301,7 @@ std::optional<EntryId> ObjectContainer::addToObjectContainer(const std::string& 
 std::optional<EntryId> ObjectContainer::addTextToObjectContainer(const std::string& text,
                                                                  const ObjectEntry& entry,
                                                                  std::int32_t period) {
+    const SettleScope settle(*this);
     if (isReadOnly() || !this->period(period) || !entry.hasRecords()) {
         return std::nullopt;
     }
@@ -308,6 +316,7 @@ std::optional<EntryId> ObjectContainer::addTextToObjectContainer(const std::stri
 std::optional<EntryId> ObjectContainer::addPictureToObjectContainer(const std::string& name,
                                                                     const ObjectEntry& entry,
                                                                     std::int32_t period) {
+    const SettleScope settle(*this);
     if (isReadOnly() || !this->period(period) || !entry.hasRecords()) {
         return std::nullopt;
     }
@@ -321,6 +330,7 @@ std::optional<EntryId> ObjectContainer::addPictureToObjectContainer(const std::s
 std::optional<EntryId> ObjectContainer::addShapeToObjectContainer(const ObjectEntry& entry,
                                                                   std::int32_t shape,
                                                                   std::int32_t period) {
+    const SettleScope settle(*this);
     if (isReadOnly() || !this->period(period) || !entry.hasRecords() || shape < 0 || shape > 3) {
         return std::nullopt;
     }
@@ -340,6 +350,7 @@ std::optional<EntryId> ObjectContainer::addShapeToObjectContainer(const ObjectEn
 Status ObjectContainer::addEffectToObjectContainer(const std::string& effect, std::int32_t position,
                                                    std::int32_t period, const ObjectEntry& entry,
                                                    bool replaced) {
+    const SettleScope settle(*this);
     if (isReadOnly()) {
         return Status::ReadOnly;
     }
@@ -360,6 +371,7 @@ Status ObjectContainer::addEffectToObjectContainer(const std::string& effect, st
 
 void ObjectContainer::recordStep(UndoKind kind, const std::string& caption, std::int32_t position,
                                  std::int32_t period) {
+    const SettleScope settle(*this);
     UndoTarget target{period, position, kNoEntry};
     if (const ItemNode* n = getTreeNode(position, period)) {
         target.entry = n->id;
@@ -416,7 +428,84 @@ void ObjectContainer::relayerFront(std::int32_t period, std::int32_t position) {
     }
 }
 
+std::optional<ObjectEntry> ObjectContainer::relocateItem(std::int32_t position,
+                                                         std::int32_t period) {
+    const SettleScope settle(*this);
+    const ItemNode* n = getTreeNode(position, period);
+    if (isReadOnly() || !n || !n->entry.hasRecords() || !entryInTables(m_document, n->entry)) {
+        return std::nullopt;
+    }
+    DocumentHandle copy = copyItemToFreshDocument(m_document, n->entry);
+    if (!copy) {
+        return std::nullopt;
+    }
+    {
+        // The copy must merge before the item's records are touched.
+        DocumentHandle trial = createDocument();
+        const MergeResult merged = trial ? mergeItems(trial.get(), copy.get()) : MergeResult{};
+        if (!trial || !merged.ok() || merged.entries.size() != 1) {
+            return std::nullopt;
+        }
+    }
+    const ObjectEntry removed = n->entry;
+    const EntryId id = n->id;
+    deleteItemRecords(m_document, removed);
+    shiftEntries(removed);
+    const MergeResult merged = mergeItems(m_document, copy.get());
+    const std::optional<NodePlace> place = find(id);
+    ItemNode* node = mutableNode(place->position, place->period);
+    if (!merged.ok() || merged.entries.size() != 1) {
+        // Only want of memory gets here: the item is gone from the tables.
+        node->entry = emptyEntry(removed.efxType);
+        touch();
+        return std::nullopt;
+    }
+    ObjectEntry entry = merged.entries.front();
+    entry.efxType = removed.efxType;
+    entry.maxFrame = removed.maxFrame;
+    node->entry = entry;
+    touch();
+    return entry;
+}
+
+Status ObjectContainer::setItemEntry(std::int32_t position, std::int32_t period,
+                                     const ObjectEntry& entry) {
+    const SettleScope settle(*this);
+    ItemNode* n = mutableNode(position, period);
+    if (!n) {
+        return Status::NoSuchNode;
+    }
+    n->entry = entry;
+    touch();
+    return Status::Done;
+}
+
+Status ObjectContainer::removeTrack(bool music) {
+    const SettleScope settle(*this);
+    if (isReadOnly()) {
+        return Status::ReadOnly;
+    }
+    const ObjectEntry removed = music ? m_music : m_sound;
+    if (!removed.hasRecords()) {
+        return Status::NoSuchNode;
+    }
+    if (!entryInTables(m_document, removed)) {
+        return Status::EngineRefused;
+    }
+    recordStep(music ? UndoKind::RemoveMusic : UndoKind::RemoveSound,
+               music ? "Remove Music" : "Remove Sound", 0, m_currentPeriod);
+    deleteItemRecords(m_document, removed);
+    (music ? m_music : m_sound) = emptyEntry(music ? ObjectKind::Music : ObjectKind::Sound);
+    shiftEntries(removed);
+    touch();
+    m_host.soundMusicChanged(hasSound(), hasMusic());
+    m_host.restartPaused();
+    m_host.endFrameChanged(documentEndFrame(m_document));
+    return Status::Done;
+}
+
 Status ObjectContainer::removeObject(std::int32_t position, std::int32_t period) {
+    const SettleScope settle(*this);
     if (isReadOnly()) {
         return Status::ReadOnly;
     }
@@ -466,6 +555,7 @@ Status ObjectContainer::removeObject(std::int32_t position, std::int32_t period)
 
 Status ObjectContainer::removeEffect(std::int32_t position, std::int32_t effect,
                                      std::int32_t period) {
+    const SettleScope settle(*this);
     if (isReadOnly()) {
         return Status::ReadOnly;
     }
@@ -517,6 +607,7 @@ Status ObjectContainer::removeEffect(std::int32_t position, std::int32_t effect,
 }
 
 Status ObjectContainer::removePeriod(std::int32_t period) {
+    const SettleScope settle(*this);
     if (isReadOnly()) {
         return Status::ReadOnly;
     }
@@ -541,6 +632,7 @@ Status ObjectContainer::removePeriod(std::int32_t period) {
 }
 
 Status ObjectContainer::swapLayer(std::int32_t from, std::int32_t to, std::int32_t period) {
+    const SettleScope settle(*this);
     if (isReadOnly()) {
         return Status::ReadOnly;
     }
@@ -600,6 +692,7 @@ std::int32_t ObjectContainer::getMaxFrame(std::int32_t period) const {
 }
 
 Status ObjectContainer::adjustDuration(std::int32_t period) {
+    const SettleScope settle(*this);
     if (isReadOnly()) {
         return Status::ReadOnly;
     }
@@ -692,6 +785,7 @@ Status ObjectContainer::adjustDuration(std::int32_t period) {
 }
 
 std::optional<std::int32_t> ObjectContainer::newPeriodImgClick() {
+    const SettleScope settle(*this);
     if (isReadOnly() || m_periods.empty()) {
         return std::nullopt;
     }
@@ -705,6 +799,28 @@ std::optional<std::int32_t> ObjectContainer::newPeriodImgClick() {
     m_host.restartPaused();
     m_host.showFrame(m_currentTime);
     return period;
+}
+
+ContainerState ObjectContainer::state() const {
+    ContainerState state;
+    state.periods = m_periods;
+    state.sound = m_sound;
+    state.music = m_music;
+    state.currentPeriod = m_currentPeriod;
+    state.currentTime = m_currentTime;
+    state.nextId = m_nextId;
+    return state;
+}
+
+void ObjectContainer::restoreState(const ContainerState& state) {
+    m_periods = state.periods;
+    m_sound = state.sound;
+    m_music = state.music;
+    m_currentPeriod = state.currentPeriod;
+    m_currentTime = state.currentTime;
+    m_nextId = state.nextId;
+    m_selection.clear();
+    touch();
 }
 
 void ObjectContainer::clearObjectMemory() {

@@ -20,6 +20,7 @@
 // while the document is read-only (bit 8 of the stage record's fourth value).
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -84,6 +85,16 @@ enum class Status {
 struct NodePlace {
     std::int32_t period = 0;
     std::int32_t position = 0;
+};
+
+// The container's side of a history snapshot: its tree, entries and counters.
+struct ContainerState {
+    std::vector<Period> periods;
+    ObjectEntry sound = emptyEntry(ObjectKind::Sound);
+    ObjectEntry music = emptyEntry(ObjectKind::Music);
+    std::int32_t currentPeriod = 0;
+    std::int32_t currentTime = 0;
+    EntryId nextId = 1;
 };
 
 class ObjectContainer {
@@ -186,6 +197,19 @@ public:
     // picture), with its records; later entries shift, the items in front are
     // relayered, the duration adjusted. The background node stays (its entry emptied).
     Status removeObject(std::int32_t position, std::int32_t period);
+    // checkValidLayer: false when the period's layer counter is 9 or less (no room
+    // for another layered item: "Too Many Objects!").
+    bool hasFreeLayer(std::int32_t period) const { return getNextLayer(period) > 9; }
+    // Moves the records of the item at `position` to the ends of the document's
+    // tables (copied out, deleted with the index shift, merged back), so that actions
+    // and scripts added after it stay inside its ranges. Gives the item's new entry,
+    // or nothing (nothing changed) when there is no such item or the engine refuses.
+    std::optional<ObjectEntry> relocateItem(std::int32_t position, std::int32_t period);
+    // Sets the entry of the item at `position` (after its records were changed).
+    Status setItemEntry(std::int32_t position, std::int32_t period, const ObjectEntry& entry);
+    // Removes the document's sound (or music) item with its records (step "Remove
+    // Sound" / "Remove Music"); NoSuchNode when there is none.
+    Status removeTrack(bool music);
     // Removes effect node `effect` of the item at `position` (its actions labelled
     // with the effect's name).
     Status removeEffect(std::int32_t position, std::int32_t effect, std::int32_t period);
@@ -244,6 +268,33 @@ public:
     // True while the document is read-only.
     bool isReadOnly() const;
 
+    // ---- History -----------------------------------------------------------------------------
+    // The tree, entries and counters, for a history snapshot; restoreState puts them
+    // back (the engine document is the caller's to restore).
+    ContainerState state() const;
+    void restoreState(const ContainerState& state);
+    // Called once at the end of every outermost changing operation (after the last
+    // record was written): the editor document takes its history snapshot there.
+    void setSettleHandler(std::function<void()> handler) { m_settle = std::move(handler); }
+
+    // Runs the settle handler when the outermost of nested operations ends.
+    class SettleScope {
+    public:
+        explicit SettleScope(ObjectContainer& container) : m_container(container) {
+            ++m_container.m_depth;
+        }
+        ~SettleScope() {
+            if (--m_container.m_depth == 0 && m_container.m_settle) {
+                m_container.m_settle();
+            }
+        }
+        SettleScope(const SettleScope&) = delete;
+        SettleScope& operator=(const SettleScope&) = delete;
+
+    private:
+        ObjectContainer& m_container;
+    };
+
 private:
     ItemNode* mutableNode(std::int32_t position, std::int32_t period);
     std::optional<EntryId> insertItem(std::int32_t period, ItemNode node);
@@ -262,6 +313,8 @@ private:
     std::int32_t m_currentTime = 0;
     EntryId m_nextId = 1;
     std::uint64_t m_revision = 0;
+    std::function<void()> m_settle;
+    int m_depth = 0;
 };
 
 } // namespace editor::model

@@ -35,6 +35,7 @@
 #include "editor_document.h"
 #include "float_panel.h"
 #include "forms.h"
+#include "gallery_drop.h"
 #include "help_window.h"
 #include "icons.h"
 #include "mail.h"
@@ -253,7 +254,6 @@ void TmainForm::buildActions() {
     action("prnt")->setIcon(ui::commandIcon("document-print", "print"));
     action("undoItem")->setIcon(ui::commandIcon("edit-undo", "undo"));
     action("TipOfDay")->setCheckable(true);
-    action("redoItem")->setVisible(false);
 }
 
 void TmainForm::buildMenus() {
@@ -288,6 +288,7 @@ void TmainForm::buildMenus() {
     edit->addAction(action("EditCutItem"));
     edit->addAction(action("EditCopyItem"));
     edit->addAction(action("EditPasteItem"));
+    connect(edit, &QMenu::aboutToShow, this, &TmainForm::updateCommandStates);
 
     QMenu* window = bar->addMenu("&Window");
     window->setObjectName("WindowMenu");
@@ -443,7 +444,11 @@ bool TmainForm::createForms() {
         m_gallerySub = m_mdi->addSubWindow(m_galleryForm, Qt::SubWindow | Qt::CustomizeWindowHint |
                                                               Qt::WindowTitleHint);
         m_gallerySub->setObjectName("gallerySubWindow");
-        m_gallerySub->setWindowTitle("Gallery");
+        m_gallerySub->setWindowTitle(m_galleryForm->windowTitle());
+        connect(m_galleryForm, &ui::TgalleryForm::statusText, this, [this](const QString& text) {
+            m_statusText->setText(text);
+            m_statusText->repaint();
+        });
         m_gallerySub->setGeometry(0, 0, 270, 520);
         m_creationOrder << m_galleryForm->objectName();
 
@@ -456,6 +461,12 @@ bool TmainForm::createForms() {
                 [this](const QString& text) { m_statusText->setText(text); });
         connect(m_objectContainer, &ui::TobjectContainer::documentChanged, this,
                 &TmainForm::refreshFromDocument);
+        connect(m_objectContainer->tree(), &QTreeWidget::itemSelectionChanged, this,
+                &TmainForm::updateCommandStates);
+        connect(m_objectContainer->treeView(), &ui::ObjectTreeView::effectDropped, this,
+                [this](const ui::GalleryDrag& effect, const ui::TreePlace& place) {
+                    galleryDrop(effect, QPoint(), QSize(), place.position);
+                });
         connect(m_objectContainer, &ui::TobjectContainer::nodeMenuRequested, this,
                 [this](bool firstPeriod, QPoint global) {
                     action("editObject")->setEnabled(!firstPeriod);
@@ -491,6 +502,8 @@ bool TmainForm::createForms() {
             m_documentSub->setWindowTitle(model::text::kDefaultFileName);
             connect(m_newfileForm, &stage::TnewfileForm::playCommand, this,
                     &TmainForm::playButtonClick);
+            connect(m_newfileForm, &stage::TnewfileForm::galleryDropped, this,
+                    &TmainForm::galleryDrop);
             connect(m_newfileForm, &stage::TnewfileForm::pauseCommand, this,
                     &TmainForm::pauseButtonClick);
             connect(m_newfileForm, &stage::TnewfileForm::prevPeriodButtonClicked, this,
@@ -629,6 +642,53 @@ void TmainForm::setSendAndPrint(bool enabled) {
     m_printEnabled = enabled;
 }
 
+void TmainForm::galleryDrop(const ui::GalleryDrag& item, QPoint at, QSize client, int target) {
+    if (!m_newfileForm) {
+        return;
+    }
+    model::EditorDocument& doc = m_newfileForm->document();
+    const bool music = item.category == QLatin1String("music");
+    const auto kind = music ? model::ObjectKind::Music : static_cast<model::ObjectKind>(item.kind);
+    std::filesystem::path dataFolder;
+    if (m_galleryForm && !m_galleryForm->iconRoot().empty()) {
+        dataFolder = m_galleryForm->iconRoot().parent_path();
+    }
+    const model::GalleryItem galleryItem{
+        kind, item.caption.toStdString(),
+        ui::galleryObjectFile(item, dataFolder, m_cdromRoot).string()};
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    model::DropResult result;
+    if (kind == model::ObjectKind::Effect) {
+        result = target >= 0 ? model::dropEffect(doc, galleryItem, target)
+                             : model::DropResult{model::DropStatus::NoTarget, std::nullopt};
+    } else {
+        result = model::dropGalleryItem(doc, galleryItem, model::WindowPoint{at.x(), at.y()},
+                                        client.width(), client.height());
+    }
+    QApplication::restoreOverrideCursor();
+
+    switch (result.status) {
+    case model::DropStatus::TooManyObjects:
+        platform::MessageBox(MessageType::Warning, model::text::kTooManyObjects, kCaption,
+                             buttons::kOK, this);
+        break;
+    case model::DropStatus::LoadFailed:
+        if (item.location.compare(QLatin1String("Local"), Qt::CaseInsensitive) == 0) {
+            platform::MessageBox(MessageType::Error, model::text::kErrorLoadingFile, kCaption,
+                                 buttons::kOK, this);
+        } else {
+            platform::MessageBox(MessageType::Error,
+                                 "Error loading file.\nCheck if disk \"" +
+                                     item.location.toStdString() + "\" is in CD-ROM drive",
+                                 kCaption, buttons::kOK, this);
+        }
+        break;
+    default: break;
+    }
+    refreshFromDocument();
+}
+
 void TmainForm::refreshFromDocument() {
     if (!m_newfileForm) {
         return;
@@ -676,10 +736,11 @@ void TmainForm::updateCommandStates() {
     findChild<QToolButton*>("sendmailButton")->setEnabled(m_sendEnabled);
     findChild<QToolButton*>("printButton")->setEnabled(m_printEnabled);
     action("prnt")->setEnabled(false);
-    // Cut and Copy need an item selected on the stage, Paste a copied item.
-    action("EditCutItem")->setEnabled(false);
-    action("EditCopyItem")->setEnabled(false);
-    action("EditPasteItem")->setEnabled(false);
+    // Cut and Copy need an item selected, Paste a copied item.
+    const bool itemSelected = selectedItemPlace().has_value();
+    action("EditCutItem")->setEnabled(itemSelected && !doc.isReadOnly());
+    action("EditCopyItem")->setEnabled(itemSelected);
+    action("EditPasteItem")->setEnabled(doc.canPaste() && !doc.isReadOnly());
     const bool hasSound = doc.container().hasSound();
     const bool hasMusic = doc.container().hasMusic();
     action("RemoveSound")->setEnabled(hasSound && !doc.isReadOnly());
@@ -881,16 +942,117 @@ void TmainForm::sendMailClick() {}
 void TmainForm::sendmailButtonClick() {
     sendMailClick();
 }
-void TmainForm::EditUndo() {}
-void TmainForm::undoButtonClick() {}
-void TmainForm::redoItemClick() {}
-void TmainForm::copyObject() {}
-void TmainForm::pasteObject() {}
 void TmainForm::ObjectPropertiesClick() {}
-void TmainForm::MirrorClick() {}
-void TmainForm::RemoveSoundClick() {}
-void TmainForm::RemoveMusicClick() {}
-void TmainForm::RemoveEffectClick() {}
+// "Mirror Left To Right" and "Flip Top To Bottom" (the Flip command carries data 1).
+void TmainForm::MirrorClick() {
+    const auto place = selectedItemPlace();
+    if (!place) {
+        return;
+    }
+    auto* command = qobject_cast<QAction*>(sender());
+    const bool flip = command && command->data().toInt() == 1;
+    if (m_newfileForm->document().mirrorItem(place->position, place->period, flip) ==
+        model::Status::Done) {
+        refreshFromDocument();
+    }
+}
+
+// ---- Edit commands ------------------------------------------------------------------------
+
+void TmainForm::EditUndo() {
+    if (m_newfileForm && m_newfileForm->document().undo()) {
+        refreshFromDocument();
+    }
+}
+
+void TmainForm::redoItemClick() {
+    if (m_newfileForm && m_newfileForm->document().redo()) {
+        refreshFromDocument();
+    }
+}
+
+// The toolbar's one button: Undo while there is a step to undo, else Redo.
+void TmainForm::undoButtonClick() {
+    if (!m_newfileForm) {
+        return;
+    }
+    if (m_newfileForm->document().history().undoEnabled()) {
+        EditUndo();
+    } else {
+        redoItemClick();
+    }
+}
+
+std::optional<ui::TreePlace> TmainForm::selectedItemPlace() const {
+    if (!m_objectContainer || !m_newfileForm) {
+        return std::nullopt;
+    }
+    const auto place = m_objectContainer->selectedPlace();
+    if (!place || place->kind != ui::TreePlace::Kind::Item) {
+        return std::nullopt;
+    }
+    // The background node is the period's last and cannot be copied.
+    const auto items = m_newfileForm->document().container().getNodeCount(place->period) - 1;
+    if (place->position >= items) {
+        return std::nullopt;
+    }
+    return place;
+}
+
+// Edit > Cut and Edit > Copy (one handler, told apart by the command).
+void TmainForm::copyObject() {
+    const auto place = selectedItemPlace();
+    if (!place) {
+        return;
+    }
+    model::EditorDocument& doc = m_newfileForm->document();
+    if (sender() == action("EditCutItem")) {
+        doc.cutItem(place->position, place->period);
+    } else {
+        doc.copyItem(place->position, place->period);
+    }
+    refreshFromDocument();
+}
+
+void TmainForm::pasteObject() {
+    if (!m_newfileForm || !m_newfileForm->document().canPaste()) {
+        return;
+    }
+    model::Status status = model::Status::Done;
+    m_newfileForm->document().paste(&status);
+    if (status == model::Status::NoFreeLayer) {
+        platform::MessageBox(MessageType::Warning, model::text::kTooManyObjects, kCaption,
+                             buttons::kOK, this);
+    }
+    refreshFromDocument();
+}
+
+void TmainForm::RemoveSoundClick() {
+    if (m_newfileForm && m_newfileForm->document().removeSound() == model::Status::Done) {
+        refreshFromDocument();
+    }
+}
+
+void TmainForm::RemoveMusicClick() {
+    if (m_newfileForm && m_newfileForm->document().removeMusic() == model::Status::Done) {
+        refreshFromDocument();
+    }
+}
+
+void TmainForm::RemoveEffectClick() {
+    if (!m_objectContainer || !m_newfileForm) {
+        return;
+    }
+    const auto place = m_objectContainer->selectedPlace();
+    if (!place || place->kind == ui::TreePlace::Kind::Period) {
+        return;
+    }
+    const std::int32_t effect = place->kind == ui::TreePlace::Kind::Effect ? place->effect : 0;
+    if (m_newfileForm->document().container().removeEffect(place->position, effect,
+                                                           place->period) == model::Status::Done) {
+        refreshFromDocument();
+    }
+}
 void TmainForm::textToolbarButtonClick() {}
 void TmainForm::textToolbarChange() {}
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "forms.h"
@@ -121,6 +122,11 @@ public:
     bool openFile(const std::string& path);
     // Refreshes the command states, the captions and the tree from the document.
     void refreshFromDocument();
+    // The item node selected in the tree (not a period, effect or background node).
+    std::optional<ui::TreePlace> selectedItemPlace() const;
+    // A gallery item dropped on the stage at `at` (playback window pixels, client size
+    // `client`); an effect lands on the item at `target` of the current period.
+    void galleryDrop(const editor::ui::GalleryDrag& item, QPoint at, QSize client, int target);
 
 public slots:
     void FormCreate();

@@ -1,11 +1,14 @@
 #include "document_window.h"
 
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRubberBand>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
@@ -94,6 +97,7 @@ TnewfileForm::TnewfileForm(model::Folders folders, QWidget* parent) : QWidget(pa
     setObjectName("newfileForm");
     setWindowTitle(model::text::kDefaultFileName);
     setAttribute(Qt::WA_DeleteOnClose, false);
+    setAcceptDrops(true);
     m_scanTimer.setInterval(100);
     m_flipTimer.setInterval(120);
     m_scanTimer.setObjectName("scanTimer");
@@ -696,6 +700,106 @@ void TnewfileForm::fxButtonsImgRelease(QPoint at) {
                                     buttons::kYes | buttons::kNo, this) == platform::answer::kYes) {
         emit removeEffectCommand();
     }
+}
+
+// Gallery drags: accepted only with this program's drag data; an effect shows the
+// frame of the item it would land on.
+
+QPoint TnewfileForm::stagePixel(QPointF formPoint) const {
+    const QPoint point = formPoint.toPoint();
+    return m_stageWindow ? m_stageWindow->mapFrom(this, point) : point;
+}
+
+QSize TnewfileForm::stageClientSize() const {
+    if (m_stageWindow) {
+        return m_stageWindow->size();
+    }
+    return QSize(width(), std::max(0, height() - kBarHeight));
+}
+
+int TnewfileForm::effectTargetAt(QPoint at, QRect* frame) const {
+    EngineDocument* doc = engineDocument();
+    if (frame) {
+        *frame = QRect();
+    }
+    if (!doc) {
+        return -1;
+    }
+    EfxRect rect{};
+    const std::int32_t object = EfxSelectObject(doc, at.x(), at.y(), &rect);
+    if (object < 0) {
+        return -1;
+    }
+    const model::ObjectContainer& container = m_document->container();
+    const std::int32_t position = container.getIndexFromObj(object, container.currentPeriod());
+    if (position >= 0 && frame) {
+        *frame = QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1));
+    }
+    return position;
+}
+
+QWidget* TnewfileForm::effectFrame() const {
+    return m_effectFrame && m_effectFrame->isVisible() ? m_effectFrame.data() : nullptr;
+}
+
+void TnewfileForm::showEffectFrame(const QRect& frame) {
+    if (frame.isEmpty()) {
+        if (m_effectFrame) {
+            m_effectFrame->hide();
+        }
+        return;
+    }
+    QWidget* host = m_stageWindow ? m_stageWindow.data() : this;
+    if (!m_effectFrame || m_effectFrame->parentWidget() != host) {
+        delete m_effectFrame;
+        m_effectFrame = new QRubberBand(QRubberBand::Rectangle, host);
+        m_effectFrame->setObjectName("effectFrame");
+    }
+    m_effectFrame->setGeometry(frame);
+    m_effectFrame->show();
+    m_effectFrame->raise();
+}
+
+void TnewfileForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (ui::galleryDragFrom(event->mimeData())) {
+        event->acceptProposedAction();
+        dragMoveEvent(event);
+    } else {
+        event->ignore();
+    }
+}
+
+void TnewfileForm::dragMoveEvent(QDragMoveEvent* event) {
+    const auto item = ui::galleryDragFrom(event->mimeData());
+    if (!item) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    if (item->kind == static_cast<int>(model::ObjectKind::Effect)) {
+        QRect frame;
+        effectTargetAt(stagePixel(event->position()), &frame);
+        showEffectFrame(frame);
+    }
+}
+
+void TnewfileForm::dragLeaveEvent(QDragLeaveEvent* event) {
+    showEffectFrame(QRect());
+    QWidget::dragLeaveEvent(event);
+}
+
+void TnewfileForm::dropEvent(QDropEvent* event) {
+    showEffectFrame(QRect());
+    const auto item = ui::galleryDragFrom(event->mimeData());
+    if (!item) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    const QPoint at = stagePixel(event->position());
+    const int target =
+        item->kind == static_cast<int>(model::ObjectKind::Effect) ? effectTargetAt(at) : -1;
+    emit galleryDropped(*item, at, stageClientSize(), target);
 }
 
 } // namespace editor::stage

@@ -25,6 +25,7 @@
 #include <memory>
 
 #include "editor_document.h"
+#include "gallery_form.h"
 #include "stage_host.h"
 #include "stage_transform.h"
 
@@ -138,13 +139,27 @@ signals:
     void removeEffectCommand();
     // The playback window was opened again (a new window object).
     void stageReopened();
+    // A gallery item was dropped at `at` (pixels of the playback window, whose client
+    // size is `client`); for an effect `target` is the position of the item under the
+    // pointer in the current period, or -1.
+    void galleryDropped(const editor::ui::GalleryDrag& item, QPoint at, QSize client, int target);
 
 public slots:
     void FormShow();
 
+    // The item an effect dropped at `at` (playback window pixels) lands on: its
+    // position in the current period, or -1; `frame` receives its rectangle.
+    int effectTargetAt(QPoint at, QRect* frame = nullptr) const;
+    // The frame shown over the stage while an effect is dragged (null when none).
+    QWidget* effectFrame() const;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void customEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private slots:
     void playImgPress(QPoint at);
@@ -165,11 +180,15 @@ private:
     void scanStep(int direction);
     void showPanelContents(bool shown);
     void clearCounter();
+    QPoint stagePixel(QPointF formPoint) const;
+    QSize stageClientSize() const;
+    void showEffectFrame(const QRect& frame);
 
     std::unique_ptr<model::EditorDocument> m_document;
     QMdiSubWindow* m_subWindow = nullptr;
     EdgeSizer* m_sizer = nullptr;
     QPointer<QWidget> m_stageWindow;
+    QPointer<QWidget> m_effectFrame;
     model::StageTransform m_transform;
     QWidget* m_bar = nullptr;
     BarImage* m_barImg = nullptr;

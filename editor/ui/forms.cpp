@@ -25,17 +25,6 @@ TpreviewWindow::TpreviewWindow(QWidget* parent) : QDialog(parent) {
     name(this, "previewWindow", "Print Preview");
 }
 
-TgalleryForm::TgalleryForm(QWidget* parent) : QWidget(parent) {
-    name(this, "galleryForm", "Gallery");
-    auto* layout = new QVBoxLayout(this);
-    auto* empty = new QLabel("The gallery's clip-art appears here.", this);
-    empty->setObjectName("galleryPlaceholder");
-    empty->setAlignment(Qt::AlignCenter);
-    empty->setWordWrap(true);
-    empty->setEnabled(false);
-    layout->addWidget(empty);
-}
-
 TstageForm::TstageForm(QWidget* parent) : QDialog(parent) {
     name(this, "stageForm", "Stage Properties");
 }

@@ -1,11 +1,14 @@
 #pragma once
 
 // The editor's smaller windows, created once at start-up in their fixed order and
-// reused. The gallery, stage, text and border windows get their contents with the
-// parts of the editor that use them; here they exist with their names and captions.
+// reused. The gallery has its own header; the stage, text and border windows get their
+// contents with the parts of the editor that use them; here they exist with their names
+// and captions.
 
 #include <QDialog>
 #include <QWidget>
+
+#include "gallery_form.h"
 
 class QCheckBox;
 
@@ -15,13 +18,6 @@ class TpreviewWindow : public QDialog {
     Q_OBJECT
 public:
     explicit TpreviewWindow(QWidget* parent);
-};
-
-// The gallery: a page per kind of clip-art (filled by the gallery module).
-class TgalleryForm : public QWidget {
-    Q_OBJECT
-public:
-    explicit TgalleryForm(QWidget* parent = nullptr);
 };
 
 class TstageForm : public QDialog {

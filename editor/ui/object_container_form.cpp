@@ -61,6 +61,7 @@ ObjectTreeView::ObjectTreeView(QWidget* parent) : QTreeWidget(parent) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setIconSize(QSize(20, 20));
+    setAcceptDrops(true);
 }
 
 void ObjectTreeView::startDrag(Qt::DropActions) {
@@ -86,15 +87,48 @@ void ObjectTreeView::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
-// Dropping on the tree itself does nothing.
+// The tree takes only gallery effects, dropped on an item node of the shown period (an
+// effect node stands for its item); its own nodes go to the trash.
+std::optional<TreePlace> ObjectTreeView::effectTarget(const QDropEvent* event) const {
+    const auto item = galleryDragFrom(event->mimeData());
+    if (!item || item->kind != static_cast<int>(model::ObjectKind::Effect)) {
+        return std::nullopt;
+    }
+    const QTreeWidgetItem* node = itemAt(event->position().toPoint());
+    if (!node) {
+        return std::nullopt;
+    }
+    auto place = decodePlace(node->data(0, kPlaceRole).toByteArray());
+    if (!place || place->kind == TreePlace::Kind::Period || place->period != m_effectPeriod) {
+        return std::nullopt;
+    }
+    place->kind = TreePlace::Kind::Item;
+    place->effect = 0;
+    return place;
+}
+
 void ObjectTreeView::dragEnterEvent(QDragEnterEvent* event) {
-    event->ignore();
+    if (galleryDragFrom(event->mimeData())) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
 }
 void ObjectTreeView::dragMoveEvent(QDragMoveEvent* event) {
-    event->ignore();
+    if (effectTarget(event)) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
 }
 void ObjectTreeView::dropEvent(QDropEvent* event) {
-    event->ignore();
+    const auto place = effectTarget(event);
+    if (!place) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    emit effectDropped(*galleryDragFrom(event->mimeData()), *place);
 }
 
 // ---- The trash ----------------------------------------------------------------------------
@@ -205,6 +239,7 @@ void TobjectContainer::refresh() {
         return index >= 0 && index < images.size() ? images[index] : QIcon();
     };
     const model::ObjectContainer& container = m_document->container();
+    m_tree->setEffectPeriod(container.currentPeriod());
     QTreeWidgetItem* toSelect = nullptr;
     for (std::int32_t p = 0; p < container.periodCount(); ++p) {
         auto* periodItem = new QTreeWidgetItem(m_tree);

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "gallery_form.h"
+
 class QToolButton;
 class QPushButton;
 
@@ -36,8 +38,13 @@ public:
     explicit ObjectTreeView(QWidget* parent);
     static constexpr const char* kMimeType = "application/x-zinga-object-node";
 
+    // The period whose items take effects dragged from the gallery.
+    void setEffectPeriod(std::int32_t period) { m_effectPeriod = period; }
+
 signals:
     void rightReleased(QTreeWidgetItem* item, QPoint global);
+    // A gallery effect dropped on the item node at `place`.
+    void effectDropped(const editor::ui::GalleryDrag& effect, const editor::ui::TreePlace& place);
 
 protected:
     void startDrag(Qt::DropActions supportedActions) override;
@@ -45,6 +52,10 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+
+private:
+    std::optional<TreePlace> effectTarget(const QDropEvent* event) const;
+    std::int32_t m_effectPeriod = 0;
 };
 
 // The trash: accepts nodes dragged from the tree, and nothing else.
@@ -75,6 +86,7 @@ public:
     void setDocument(model::EditorDocument* document);
 
     QTreeWidget* tree() const { return m_tree; }
+    ObjectTreeView* treeView() const { return m_tree; }
     // Rebuilds the tree from the model (keeps the selected node where it still exists).
     void refresh();
     // The place of the selected node, if any.

@@ -86,12 +86,16 @@ struct Counts {
 void checkEntries(const EngineDocument& d, const Counts& before,
                   const std::vector<editlib::ItemEntry>& entries) {
     std::int32_t objects = std::int32_t(before.objects);
+    std::int32_t scripts = std::int32_t(before.scripts);
     for (const editlib::ItemEntry& e : entries) {
         check(e.objectStart == objects && e.objectEnd >= e.objectStart);
         check(std::size_t(e.objectEnd) < d.objects.size());
-        check(e.scriptStart == e.scriptEnd && std::size_t(e.scriptEnd) < d.scripts.size());
+        // Every item has at least one script; an item's scripts follow one another.
+        check(e.scriptStart == scripts && e.scriptEnd >= e.scriptStart);
+        check(std::size_t(e.scriptEnd) < d.scripts.size());
         check(e.actionEnd < std::int32_t(d.actions.size()));
         objects = e.objectEnd + 1;
+        scripts = e.scriptEnd + 1;
     }
 }
 

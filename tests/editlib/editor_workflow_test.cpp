@@ -147,6 +147,63 @@ TEST(EditorWorkflow, MergingRenumbersEveryObjectReferenceOfAScript) {
     EXPECT_EQ(scriptActions(target.get(), 2), std::vector<int32_t>{11});
 }
 
+// Two shape items A and B; A is shown again later, together with B, and B once more
+// by a script that names its shape first:
+//   objects 0 shape, 1 group (A); 2 shape, 3 group (B)
+//   actions 0-3 A (colour, layer, width, position); 4-7 B; 8, 9, 10 positions
+//   scripts 0 A (0, 1); 1 B (0, 1); 2 A and B (5, 10), action 8; 3 B's shape and A
+//   (2, 4), action 9; 4 nothing shown (0, 3), action 10
+Document itemsShownTwice() {
+    Document doc = newDocument();
+    const ShapeItem a = addShapeItem(doc.get(), 62, 10, 10);
+    const ShapeItem b = addShapeItem(doc.get(), 61, 20, 20);
+    const int32_t both = EfxCreateNewScript(doc.get(), 5, 10);
+    EXPECT_EQ(EfxAddObjectToScript(doc.get(), both, a.group), 1);
+    EXPECT_EQ(EfxAddObjectToScript(doc.get(), both, b.group), 1);
+    EXPECT_EQ(EfxAddActionToScript(doc.get(), both, EfxCreateActionPos(doc.get(), 30, 30)), 1);
+    const int32_t member = EfxCreateNewScript(doc.get(), 2, 4);
+    EXPECT_EQ(EfxAddObjectToScript(doc.get(), member, b.shape), 1);
+    EXPECT_EQ(EfxAddObjectToScript(doc.get(), member, a.group), 1);
+    EXPECT_EQ(EfxAddActionToScript(doc.get(), member, EfxCreateActionPos(doc.get(), 40, 40)), 1);
+    const int32_t nothing = EfxCreateNewScript(doc.get(), 0, 3);
+    EXPECT_EQ(EfxAddActionToScript(doc.get(), nothing, EfxCreateActionPos(doc.get(), 0, 0)), 1);
+    EXPECT_EQ(EfxGetScriptCount(doc.get()), 5);
+    return doc;
+}
+
+TEST(EditorWorkflow, AnItemTakesEveryScriptThatShowsItRenumberedToTheCopies) {
+    Document source = itemsShownTwice();
+    Document target = newDocument();
+    addShapeItem(target.get(), 62, 0, 0); // objects 0, 1; actions 0-3; script 0
+    const editlib::MergeResult result = editlib::mergeItems(target.get(), source.get());
+    ASSERT_EQ(result.error, ItemError::None);
+    // A: shape 2, its group actions 4-6, group 3; source script 0 as script 1 (its
+    // position 7), script 2 as script 2 (position 8); from frame 0 to 5 + 10.
+    // B: shape 4, group actions 9-11, group 5; source script 1 as script 3 (position
+    // 12), script 3 as script 4 (position 13); from frame 0 to 2 + 4.
+    const std::vector<ItemEntry> expected = {{2, 3, 4, 8, 1, 2, 15}, {4, 5, 9, 13, 3, 4, 6}};
+    EXPECT_EQ(result.entries, expected);
+    EXPECT_EQ(EfxGetObjectCount(target.get()), 6);
+    EXPECT_EQ(EfxGetActionCount(target.get()), 14); // the script showing nothing is left out
+    ASSERT_EQ(EfxGetScriptCount(target.get()), 5);
+    const std::vector<std::vector<int32_t>> objects = {{1}, {3}, {3, 5}, {5}, {4, 3}};
+    const std::vector<std::vector<int32_t>> actions = {{3}, {7}, {8}, {12}, {13}};
+    const int32_t timing[5][2] = {{0, 1}, {0, 1}, {5, 10}, {0, 1}, {2, 4}};
+    for (int32_t n = 0; n < 5; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(scriptObjects(target.get(), n), objects[std::size_t(n)]);
+        EXPECT_EQ(scriptActions(target.get(), n), actions[std::size_t(n)]);
+        int32_t start = -1, duration = -1;
+        ASSERT_EQ(EfxGetScriptTiming(target.get(), n, &start, &duration), 1);
+        EXPECT_EQ(start, timing[n][0]);
+        EXPECT_EQ(duration, timing[n][1]);
+    }
+    int32_t x = 0, y = 0;
+    ASSERT_EQ(EfxGetActionPos(EfxGetAction(target.get(), 13), &x, &y), 1);
+    EXPECT_EQ(x, 40);
+    EXPECT_EQ(y, 40);
+}
+
 TEST(EditorWorkflow, AMergeThatCannotFinishLeavesTheDocumentAsItWas) {
     {
         SCOPED_TRACE("an item without a script");
@@ -156,6 +213,21 @@ TEST(EditorWorkflow, AMergeThatCannotFinishLeavesTheDocumentAsItWas) {
         const std::vector<uint8_t> before = engine::writePlainStream(*target);
         const editlib::MergeResult result = editlib::mergeItems(target.get(), source.get());
         EXPECT_EQ(result.error, ItemError::MissingScript);
+        EXPECT_TRUE(result.entries.empty());
+        EXPECT_EQ(engine::writePlainStream(*target), before);
+    }
+    {
+        SCOPED_TRACE("a script showing first an object of no item");
+        Document source = newDocument();
+        const ShapeItem item = addShapeItem(source.get(), 62, 10, 10);
+        const int32_t empty = EfxCreateObjectGroup(source.get(), 2, 0, 0);
+        const int32_t stray = EfxCreateNewScript(source.get(), 0, 5);
+        ASSERT_EQ(EfxAddObjectToScript(source.get(), stray, empty), 1);
+        ASSERT_EQ(EfxAddObjectToScript(source.get(), stray, item.group), 1);
+        Document target = cardWithItems();
+        const std::vector<uint8_t> before = engine::writePlainStream(*target);
+        const editlib::MergeResult result = editlib::mergeItems(target.get(), source.get());
+        EXPECT_EQ(result.error, ItemError::StrayScript);
         EXPECT_TRUE(result.entries.empty());
         EXPECT_EQ(engine::writePlainStream(*target), before);
     }
@@ -420,8 +492,8 @@ TEST(EditorWorkflow, SplittingATextIntoCharactersMergesBackAsOneItem) {
             }
         }
     }
-    EfxDeleteScriptObject(scratch.get(), 0, 0);
-    EfxAddObjectToScript(scratch.get(), 0, EfxGetObjectCount(scratch.get()) - 1);
+    // The timeline still shows the group (object 0), which now holds the characters.
+    ASSERT_EQ(scriptObjects(scratch.get(), 0), std::vector<int32_t>{0});
 
     const editlib::MergeResult merged = editlib::mergeItems(doc.get(), scratch.get());
     ASSERT_EQ(merged.entries.size(), 1u);

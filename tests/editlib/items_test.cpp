@@ -4,6 +4,8 @@
 #include "edit_test_support.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/four_cc.h"
 
@@ -341,6 +343,43 @@ TEST(EditItems, Labels) {
     EXPECT_EQ(EfxSetObjectLabel(doc.get(), 5, "x", 0), 0);
     EXPECT_EQ(EfxSetActionLabel(nullptr, 0, "x", 0), 0);
     EXPECT_EQ(EfxGetScriptLabel(doc.get(), -1, text, &flag), 0);
+}
+
+TEST(EditItems, AnObjectLabelOfAnyLengthIsReadBackWhole) {
+    Document doc = newDocument();
+    const int32_t object = EfxCreateObjectGroup(doc.get(), 2, 0, 0);
+    // 251 + 14 = 265 bytes, as an imported picture's long file name gives.
+    const std::string label = std::string(251, 'f') + ".bmp_CHARACTER";
+    ASSERT_EQ(EfxSetObjectLabel(doc.get(), object, label.c_str(), 0), 1);
+
+    EXPECT_EQ(EfxGetObjectLabelEx(doc.get(), object, nullptr, 0), 265); // the size to ask for
+    std::vector<char> whole(266, '#');
+    EXPECT_EQ(EfxGetObjectLabelEx(doc.get(), object, whole.data(), 266), 265);
+    EXPECT_EQ(std::string(whole.data()), label);
+
+    struct Case {
+        int32_t size;
+        const char* text; // what the buffer holds afterwards
+    };
+    // A buffer too small gets the label's start and the NUL; size 0 writes nothing.
+    const Case cases[] = {{0, "#####"}, {1, ""}, {5, "ffff"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        char buffer[6] = "#####";
+        EXPECT_EQ(EfxGetObjectLabelEx(doc.get(), object, buffer, c.size), 265);
+        EXPECT_STREQ(buffer, c.text);
+        EXPECT_EQ(buffer[5], '\0');
+    }
+
+    // No label: "" and 0. No such object, no document or a negative size: -1.
+    const int32_t plain = EfxCreateObjectGroup(doc.get(), 2, 0, 0);
+    char buffer[4] = "abc";
+    EXPECT_EQ(EfxGetObjectLabelEx(doc.get(), plain, buffer, 4), 0);
+    EXPECT_STREQ(buffer, "");
+    EXPECT_EQ(EfxGetObjectLabelEx(doc.get(), 2, buffer, 4), -1);
+    EXPECT_EQ(EfxGetObjectLabelEx(doc.get(), -1, buffer, 4), -1);
+    EXPECT_EQ(EfxGetObjectLabelEx(nullptr, 0, buffer, 4), -1);
+    EXPECT_EQ(EfxGetObjectLabelEx(doc.get(), object, buffer, -1), -1);
 }
 
 } // namespace

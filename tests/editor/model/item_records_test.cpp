@@ -68,6 +68,57 @@ TEST(ItemMerge, RenumbersEveryReferenceIntoTheTarget) {
     EXPECT_EQ(duration, 7);
 }
 
+TEST(ItemMerge, GivesEachItemEveryScriptThatShowsItAndRenumbersReferencesToOtherItems) {
+    DocumentHandle target = twoItems();
+    DocumentHandle source = twoItems();
+    // A's script also shows B's group (3); a second script (10, 20) shows B's rectangle
+    // (object 2) first, then A's group (1).
+    ASSERT_EQ(EfxAddObjectToScript(source.get(), 0, 3), 1);
+    const int32_t later = EfxCreateNewScript(source.get(), 10, 20);
+    ASSERT_EQ(EfxAddObjectToScript(source.get(), later, 2), 1);
+    ASSERT_EQ(EfxAddObjectToScript(source.get(), later, 1), 1);
+    const MergeResult merged = mergeItems(target.get(), source.get());
+    ASSERT_TRUE(merged.ok());
+    ASSERT_EQ(merged.entries.size(), 2u);
+    // The target held 4 objects, 6 actions, 2 scripts: A's copy is objects 4-5,
+    // actions 6-8, script 2; B's objects 6-7, actions 9-11, scripts 3 and 4, from
+    // frame 3 (its first script) to 10 + 20.
+    const ObjectEntry& a = merged.entries[0];
+    const ObjectEntry& b = merged.entries[1];
+    EXPECT_EQ((std::vector<int>{a.objectStart, a.objectEnd, a.scriptStart, a.scriptEnd}),
+              (std::vector<int>{4, 5, 2, 2}));
+    EXPECT_EQ((std::vector<int>{b.objectStart, b.objectEnd, b.actionStart, b.actionEnd,
+                                b.scriptStart, b.scriptEnd}),
+              (std::vector<int>{6, 7, 9, 11, 3, 4}));
+    EXPECT_EQ(b.maxFrame, 27);
+    EXPECT_EQ(objectRefs(target.get(), 2), (std::vector<int>{5, 7}));
+    EXPECT_EQ(objectRefs(target.get(), 3), (std::vector<int>{7}));
+    EXPECT_EQ(objectRefs(target.get(), 4), (std::vector<int>{6, 5}));
+    EXPECT_EQ(countsOf(target.get()), (Counts{8, 12, 5}));
+    // A copy of A alone keeps its own group and leaves B's reference out.
+    DocumentHandle copy = copyItemToFreshDocument(target.get(), a);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(objectRefs(copy.get(), 0), (std::vector<int>{1}));
+}
+
+TEST(ItemMerge, ALongLabelIsReadBackWholeWithItsKind) {
+    // 37 bytes before the type word: past the 29 a fixed label buffer holds, and in
+    // Windows-1252 ("\xE9" is e-acute).
+    const std::string name = "A birthday greeting for Ren\xE9"
+                             "e and all";
+    ASSERT_GT(name.size(), 29u);
+    DocumentHandle item = makeItem("x", {62});
+    ASSERT_EQ(EfxSetObjectLabel(item.get(), 1, (name + "_TEXTOBJECT").c_str(), 0), 1);
+    DocumentHandle doc = createDocument();
+    const MergeResult merged = mergeItems(doc.get(), item.get());
+    ASSERT_TRUE(merged.ok());
+    EXPECT_EQ(merged.entries.front().efxType, ObjectKind::TextObject);
+    EXPECT_EQ(objectLabel(doc.get(), 1), "A birthday greeting for Ren\xC3\xA9"
+                                         "e and all_TEXTOBJECT");
+    EXPECT_EQ(objectLabel(doc.get(), 0), "x_m");
+    EXPECT_EQ(objectLabel(doc.get(), 2), ""); // no such object
+}
+
 TEST(ItemMerge, ARefusedMergeLeavesTheTargetAsItWas) {
     struct Case {
         const char* name;
@@ -75,8 +126,12 @@ TEST(ItemMerge, ARefusedMergeLeavesTheTargetAsItWas) {
         MergeError error;
     };
     const Case cases[] = {
-        // A's script names B's group: it cannot be renumbered with A alone.
-        {"ForeignReference", [](EngineDocument* s) { EfxAddObjectToScript(s, 0, 3); },
+        // A script that shows first an empty group, which belongs to no item.
+        {"StrayScript",
+         [](EngineDocument* s) {
+             const int32_t empty = EfxCreateObjectGroup(s, 2, 0, 0);
+             EfxAddObjectToScript(s, EfxCreateNewScript(s, 0, 5), empty);
+         },
          MergeError::UnmappedReference},
         // A third item with no document script to time it.
         {"NoScript", [](EngineDocument* s) { EfxCreateObjectShape(s, 1, 10, 10); },

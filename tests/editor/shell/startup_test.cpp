@@ -127,7 +127,10 @@ TEST_F(EditorTest, CommandStatesAtStartUp) {
     }
     EXPECT_FALSE(widget<QToolButton>("undoButton")->isEnabled());
     EXPECT_TRUE(widget<QToolButton>("sendmailButton")->isEnabled());
-    EXPECT_FALSE(main->action("redoItem")->isVisible());
+    // Redo is in the Edit menu, disabled until something has been undone.
+    EXPECT_TRUE(main->action("redoItem")->isVisible());
+    EXPECT_FALSE(main->action("redoItem")->isEnabled());
+    EXPECT_FALSE(main->action("undoItem")->isEnabled());
     EXPECT_FALSE(main->action("TipOfDay")->isVisible());
     EXPECT_FALSE(widget<QComboBox>("fontComboBox")->isEnabled());
     EXPECT_FALSE(widget<QToolButton>("boldButton")->isEnabled());
