@@ -238,7 +238,10 @@ RegistryStatus writeInstallDefaults(Registry& registry) {
     ensureString(kEmailSystemKey, "NNDBName", "nndbase.txt");
     ensureString(kRecipientDatabaseKey, "Recip", dataDir);
     ensureString(kRecipientDatabaseKey, "Recipient DataBase", "recip.dat");
-    ensureString(kZingaKey, "CDROM", (userDataDir() / "cdrom").string());
+    // The media the gallery draws on come with the installation (or the build tree):
+    // that is the "CD-ROM" a first start should find, so nobody is asked to insert one.
+    const std::filesystem::path media = platform::dataDir();
+    ensureString(kZingaKey, "CDROM", (media.empty() ? userDataDir() / "cdrom" : media).string());
     return changed ? registry.save(*file) : RegistryStatus::Ok;
 }
 

@@ -12,8 +12,9 @@ namespace editor::shell {
 // there. Empty when none holds the runner.
 std::string programFolder();
 
-// The name of the file whose presence marks the CD-ROM root (the folder of the larger
-// gallery media).
-inline constexpr const char* kCdromMarker = "Zinga.exe";
+// What marks the CD-ROM root (the folder of the larger gallery media): the gallery's
+// icon tree, which every media folder holds (the installation's data folder, the
+// build's gallery).
+inline constexpr const char* kCdromMarker = "Icons";
 
 } // namespace editor::shell

@@ -241,6 +241,15 @@ TEST_F(RegistryTest, InstallDefaultsFillOnlyMissingValues) {
     EXPECT_TRUE(registry.readString(platform::kZingaKey, "CDROM"));
 }
 
+TEST_F(RegistryTest, TheFirstStartFindsTheMediaOfTheInstallation) {
+    const test_support::ScopedEnv dataHome("XDG_DATA_HOME", (folder / "data").string());
+    const std::filesystem::path media = folder / "share" / "zinga";
+    std::filesystem::create_directories(media / "Icons");
+    const test_support::ScopedEnv dataDir("ZINGA_DATA_DIR", media.string());
+    EXPECT_EQ(platform::writeInstallDefaults(registry), RegistryStatus::Ok);
+    EXPECT_EQ(registry.readString(platform::kZingaKey, "CDROM"), media.string());
+}
+
 TEST_F(RegistryTest, WritesKeepTheFilesPermissions) {
     ASSERT_EQ(registry.writeString(kEmail, "Path", "one"), RegistryStatus::Ok);
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);

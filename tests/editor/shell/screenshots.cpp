@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path scratch(pattern);
     std::filesystem::create_directories(scratch / "cdrom");
-    std::ofstream(scratch / "cdrom" / "Zinga.exe") << "";
+    std::filesystem::create_directories(scratch / "cdrom" / "Icons");
     std::ofstream(scratch / "registry.reg")
         << "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvane\\Zinga]\n\"CDROM\"=\""
         << (scratch / "cdrom").string() << "\"\n\"Show_Tips\"=dword:00000000\n";

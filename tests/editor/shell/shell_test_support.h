@@ -100,7 +100,7 @@ public:
         const auto cd = m_folder.path() / "cdrom";
         std::filesystem::create_directories(cd);
         if (withCdrom) {
-            std::ofstream(cd / "Zinga.exe") << "";
+            std::filesystem::create_directories(cd / "Icons");
         }
         std::string cdPath = cd.string();
         std::ofstream(m_folder.file("registry.reg"))
