@@ -65,6 +65,11 @@ inline std::unique_ptr<zipict::PictureDecoder> makeDecoder(zipict::PictureFormat
     case zipict::PictureFormat::Pcx: return zipict::makePcxDecoder(reader);
     case zipict::PictureFormat::Tiff: return zipict::makeTiffDecoder(reader);
     case zipict::PictureFormat::Jpeg: return zipict::makeJpegDecoder(reader);
+    // Today's formats have fuzz targets of their own (png_fuzz, gif_fuzz, ...).
+    case zipict::PictureFormat::Png:
+    case zipict::PictureFormat::Gif:
+    case zipict::PictureFormat::WebP:
+    case zipict::PictureFormat::Heif: return nullptr;
     }
     return nullptr;
 }
@@ -74,7 +79,7 @@ inline int fuzzPicture(zipict::PictureFormat format, const std::uint8_t* data, s
     zipict::BufferedReader reader(source);
     std::unique_ptr<zipict::PictureDecoder> decoder = makeDecoder(format, reader);
     zipict::PictureInfo info;
-    if (!decoder->readHeader(info).ok()) {
+    if (!decoder || !decoder->readHeader(info).ok()) {
         return 0;
     }
     if (info.width == 0 || info.height == 0) {
